@@ -1,0 +1,24 @@
+# Thin wrapper over CMake.
+JOBS ?= $(shell nproc)
+
+.PHONY: all test bench demo clean
+
+all:
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug
+	cmake --build build -j $(JOBS)
+
+test: all
+	cd build && ctest --output-on-failure -j $(JOBS)
+
+bench:
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release
+	cmake --build build-release -j $(JOBS)
+	./build-release/trvx_bench
+
+demo:
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release
+	cmake --build build-release -j $(JOBS) --target trvx
+	bash examples/demo/ejecutar.sh build-release/trvx
+
+clean:
+	rm -rf build build-release build-asan

@@ -1,0 +1,10 @@
+#include "escaneo/TRVXProceso.h"
+
+#include "control/ErrorFatal.h"
+
+namespace trvx {
+
+// Placeholder until this analysis is built: the run fails clearly.
+void TRVXProceso(const ParametrosEntrada&, const Configuracion&, const std::vector<LimiteProceso>&) { throw ErrorFatal("", "this analysis is not available yet"); }
+
+}  // namespace trvx
