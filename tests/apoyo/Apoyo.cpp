@@ -1,0 +1,143 @@
+#include "Apoyo.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#ifndef TRVX_BINARIO
+#define TRVX_BINARIO "trvx"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace trvx::apoyo {
+
+DirectorioTemporal::DirectorioTemporal() {
+    std::string plantilla = (fs::temp_directory_path() / "trvx-XXXXXX").string();
+    if (!::mkdtemp(plantilla.data())) throw std::runtime_error("mkdtemp failed");
+    ruta_ = plantilla;
+}
+
+DirectorioTemporal::~DirectorioTemporal() {
+    std::error_code ec;
+    fs::remove_all(ruta_, ec);
+}
+
+void EscribirFichero(const std::string& ruta, const std::string& contenido) {
+    std::ofstream f(ruta, std::ios::binary);
+    f << contenido;
+    if (!f) throw std::runtime_error("cannot write " + ruta);
+}
+
+std::string LeerFichero(const std::string& ruta) {
+    std::ifstream f(ruta, std::ios::binary);
+    if (!f) throw std::runtime_error("cannot read " + ruta);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+bool Existe(const std::string& ruta) { return fs::exists(ruta); }
+
+void CrearDirectorio(const std::string& ruta) { fs::create_directories(ruta); }
+
+void CrearSubdirectoriosSalida(const std::string& salida) {
+    for (const char* d : {"Resultados", "ResultadosIntermedios", "FiltroOK", "FiltroError",
+                          "ResultadosIntermediosFiltro", "ResultadosHohOtt"})
+        fs::create_directories(fs::path(salida) / d);
+}
+
+namespace {
+std::string ConBarra(std::string s) {
+    if (s.empty() || s.back() != '/') s += '/';
+    return s;
+}
+}  // namespace
+
+std::string TextoDatosEntrada(const Parametros& p) {
+    std::ostringstream s;
+    s << p.numVariables << '\n'
+      << p.orden << '\n'
+      << p.simultaneo << '\n'
+      << p.parametro4 << '\n'
+      << p.tipoProceso << '\n'
+      << p.numEstudios << '\n'
+      << p.nF << '\n'
+      << p.nC << '\n'
+      << p.nCF << '\n'
+      << p.correccion << '\n'
+      << p.umbralZ2 << '\n'
+      << p.intermedios << '\n'
+      << p.filtro << '\n'
+      << p.numProcesos << '\n'
+      << p.origen << '\n'
+      << ConBarra(p.rutaEntrada) << '\n'
+      << ConBarra(p.rutaSalida) << '\n'
+      << p.umbralMonogenico << '\n'
+      << "0\n"
+      << p.numModelos << '\n'
+      << p.rutaPostHoc << '\n';
+    return s.str();
+}
+
+Matriz MatrizAleatoria(std::mt19937_64& azar, int numVariables, int individuos, double faltantes, double otros) {
+    std::uniform_real_distribution<double> u(0, 1);
+    std::uniform_int_distribution<int> grupo(1, 3), otro(4, 9);
+    Matriz m(static_cast<std::size_t>(numVariables));
+    for (auto& fila : m) {
+        fila.resize(static_cast<std::size_t>(individuos));
+        for (auto& c : fila) {
+            double x = u(azar);
+            int codigo = x < faltantes ? 0 : x < faltantes + otros ? otro(azar) : grupo(azar);
+            c = static_cast<char>('0' + codigo);
+        }
+    }
+    return m;
+}
+
+void EscribirEstudios(const std::string& dir, const std::vector<Matriz>& F, const std::vector<Matriz>& C,
+                      const std::vector<Matriz>& CF) {
+    fs::create_directories(dir);
+    auto escribir = [&](const std::vector<Matriz>& grupo, const char* letra) {
+        for (std::size_t k = 0; k < grupo.size(); ++k) {
+            std::string texto;
+            for (const auto& fila : grupo[k]) texto += fila + "\n";
+            EscribirFichero(dir + "/" + letra + std::to_string(k + 1) + ".txt", texto);
+        }
+    };
+    escribir(F, "F");
+    escribir(C, "C");
+    escribir(CF, "CF");
+}
+
+Ejecucion EjecutarTrvx(const std::string& dir, const std::string& binario) {
+    const std::string bin = binario.empty() ? std::string(TRVX_BINARIO) : binario;
+    const std::string out = dir + "/.stdout", err = dir + "/.stderr";
+    std::string orden = "cd '" + dir + "' && '" + bin + "' </dev/null >'" + out + "' 2>'" + err + "'";
+    int r = std::system(orden.c_str());
+    Ejecucion e;
+    if (WIFEXITED(r))
+        e.estado = WEXITSTATUS(r);
+    else if (WIFSIGNALED(r))
+        e.estado = 128 + WTERMSIG(r);
+    e.salidaEstandar = LeerFichero(out);
+    e.errorEstandar = LeerFichero(err);
+    fs::remove(out);
+    fs::remove(err);
+    return e;
+}
+
+std::map<std::string, std::string> ArbolFicheros(const std::string& dir) {
+    std::map<std::string, std::string> arbol;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) arbol[fs::relative(e.path(), dir).string()] = LeerFichero(e.path().string());
+    return arbol;
+}
+
+}  // namespace trvx::apoyo
