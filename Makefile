@@ -12,7 +12,7 @@ test: all
 
 bench:
 	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release
-	cmake --build build-release -j $(JOBS)
+	cmake --build build-release -j $(JOBS) --target trvx trvx_bench
 	./build-release/trvx_bench
 
 demo:
