@@ -3,6 +3,7 @@
 // per-individual count gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>

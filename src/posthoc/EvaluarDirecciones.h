@@ -6,6 +6,7 @@
 // output lines have the post-hoc list layout, so they can serve as the list
 // of a further run of the same order.
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "control/ParametrosEntrada.h"
