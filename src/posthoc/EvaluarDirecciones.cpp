@@ -1,0 +1,93 @@
+#include "posthoc/EvaluarDirecciones.h"
+
+#include <algorithm>
+#include <string>
+
+#include "control/ErrorFatal.h"
+#include "control/LectorLineas.h"
+#include "posthoc/TokensLinea.h"
+#include "salida/FicheroSalida.h"
+
+namespace trvx {
+
+namespace {
+
+CombinacionPostHoc PrimerosPares(const CombinacionPostHoc& c, int N) {
+    CombinacionPostHoc r;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(N); ++i) r.pares[i] = c.pares[i];
+    return r;
+}
+
+std::vector<FilaDireccion> LeerPosHoc(const std::string& ruta, std::int32_t orden) {
+    LectorLineas lector(ruta);
+    if (!lector.Abierto()) throw ErrorFatal("TRVX Error", "cannot open " + ruta + ": " + lector.Razon());
+    std::vector<FilaDireccion> pPHD;
+    std::string_view linea;
+    for (int cabecera = 0; cabecera < 2; ++cabecera)  // the two header lines, whatever they hold
+        if (!lector.Siguiente(linea)) return pPHD;
+    while (lector.Siguiente(linea)) pPHD.push_back(LeerFilaDireccion(linea, orden));
+    return pPHD;
+}
+
+}  // namespace
+
+IndicePostHoc::IndicePostHoc(const ListaPostHoc& lista, std::int64_t cuenta, std::int32_t orden)
+    : N_(VariablesDeOrden(orden)) {
+    if (N_ == 0) return;
+    const std::size_t n = std::min(lista.pPH.size(), static_cast<std::size_t>(std::max<std::int64_t>(cuenta, 0)));
+    claves_.reserve(n);
+    for (std::size_t e = 0; e < n; ++e) claves_.push_back(PrimerosPares(lista.pPH[e], N_));
+    std::sort(claves_.begin(), claves_.end());
+}
+
+bool IndicePostHoc::Contiene(const CombinacionPostHoc& pares) const {
+    if (N_ == 0) return false;
+    return std::binary_search(claves_.begin(), claves_.end(), PrimerosPares(pares, N_));
+}
+
+int EsEstratoPositivo(const IndicePostHoc& indice, const CombinacionPostHoc& fila) {
+    return indice.Contiene(fila) ? 1 : -1;
+}
+
+FilaDireccion LeerFilaDireccion(std::string_view linea, std::int32_t orden) {
+    FilaDireccion f;
+    const int N = VariablesDeOrden(orden);
+    std::string_view tokens[11];
+    const std::size_t n = TokensEnBlancos(linea, tokens, static_cast<std::size_t>(2 * N + 1));
+    for (std::size_t t = 0; t < n && t < static_cast<std::size_t>(2 * N); ++t) {
+        ParPostHoc& par = f.pares.pares[t / 2];
+        (t % 2 == 0 ? par.lngVariable : par.intGrupo) = ConvertirDecimal(tokens[t]);
+    }
+    if (N > 0 && n > static_cast<std::size_t>(2 * N)) f.intDireccion = ConvertirDecimal(tokens[2 * N]);
+    return f;
+}
+
+void EvaluarDirecciones(const Configuracion& cfg, const ListaPostHoc& lista, std::int32_t orden,
+                        std::int32_t intNumEstudios) {
+    const std::vector<FilaDireccion> pPHD = LeerPosHoc(cfg.strRutaSalida + "PosHoc.txt", orden);
+    const std::size_t lngNumFilasPosHoc = pPHD.size();
+    const IndicePostHoc indice(lista, lista.lngNumVariablesPostHoc, orden);
+
+    std::vector<CombinacionPostHoc> pPHDRes;
+    const std::size_t S = static_cast<std::size_t>(std::max(intNumEstudios, 1));
+    for (std::size_t b = 0; b + S <= lngNumFilasPosHoc; b += S) {
+        bool comun = true;
+        for (std::size_t r = b + 1; r < b + S && comun; ++r) comun = pPHD[r].intDireccion == pPHD[b].intDireccion;
+        if (comun && EsEstratoPositivo(indice, pPHD[b].pares) == 1) pPHDRes.push_back(pPHD[b].pares);
+    }
+
+    const std::string ruta = cfg.strRutaSalida + "VarResMismaDireccion.txt";
+    FicheroSalida f;
+    if (!f.Abrir(ruta)) throw ErrorFatal("TRVX Error", "cannot create " + ruta + ": " + f.Razon());
+    const int N = VariablesDeOrden(orden);
+    for (const CombinacionPostHoc& c : pPHDRes)
+        for (std::size_t i = 0; i < static_cast<std::size_t>(N); ++i) {
+            f.Entero(c.pares[i].lngVariable);
+            f.Caracter(' ');
+            f.Entero(c.pares[i].intGrupo);
+            f.Caracter(i + 1 < static_cast<std::size_t>(N) ? ' ' : '\n');
+        }
+    f.Cerrar();
+}
+
+}  // namespace trvx
