@@ -26,9 +26,12 @@ using namespace trvx;
 template <int K>
 std::string Llamada(const Variables<K>& X, const Grupos<K>& G) {
     std::string s;
-    for (int i = 0; i < K; ++i)
-        s += (i ? " " : "") + std::to_string(X[static_cast<std::size_t>(i)]) + " " +
-             std::to_string(G[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < K; ++i) {
+        if (i) s += ' ';
+        s += std::to_string(X[static_cast<std::size_t>(i)]);
+        s += ' ';
+        s += std::to_string(G[static_cast<std::size_t>(i)]);
+    }
     return s;
 }
 
@@ -67,8 +70,10 @@ std::vector<std::string> EsperadoSimultaneo(const std::vector<std::int32_t>& P, 
             for (int i = 0; i < K; ++i, divisor /= 3) {
                 const int g = resto / divisor + 1;
                 resto %= divisor;
-                s += (i ? " " : "") + std::to_string(P[static_cast<std::size_t>(c[static_cast<std::size_t>(i)] - 1)]) +
-                     " " + std::to_string(g);
+                if (i) s += ' ';
+                s += std::to_string(P[static_cast<std::size_t>(c[static_cast<std::size_t>(i)] - 1)]);
+                s += ' ';
+                s += std::to_string(g);
             }
             llamadas.push_back(s);
         }
