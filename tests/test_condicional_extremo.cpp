@@ -36,9 +36,12 @@ struct Corrida {
         par.numEstudios = datos.numEstudios();
         par.nF = datos.nF;
         par.nC = datos.nC;
-        par.nCF = datos.nC;
         par.tipoProceso = datos.tipo;
-        apoyo::EscribirEstudios(par.rutaEntrada, datos.F, datos.C, par.filtro == 1 ? datos.C : std::vector<Matriz>{});
+        // With the filter on and no filter controls of its own, the run reads
+        // a copy of the controls.
+        const std::vector<Matriz>& CF = datos.CF.empty() ? datos.C : datos.CF;
+        par.nCF = datos.CF.empty() ? datos.nC : datos.nCF;
+        apoyo::EscribirEstudios(par.rutaEntrada, datos.F, datos.C, par.filtro == 1 ? CF : std::vector<Matriz>{});
         apoyo::CrearDirectorio(par.rutaSalida);
         for (const char* d : {"Resultados", "ResultadosIntermedios", "FiltroOK", "FiltroError",
                               "ResultadosIntermediosFiltro"})
@@ -230,7 +233,7 @@ TEST(CondicionalExtremo, RepeticionConResultadosIntermedios) {
     f.c.par.intermedios = 1;
     ASSERT_EQ(f.c.Ejecutar().estado, 0);
     const auto salida = f.c.Salida();
-    std::string res57;
+    ingenuo::Escritos res57;
     ingenuo::Datos d = f.c.datos;
     int conResultado = 0;
     for (const auto& G : ingenuo::TodosLosGrupos(2)) conResultado += ingenuo::Evaluar(d, {5, 7}, G, res57);
@@ -238,6 +241,40 @@ TEST(CondicionalExtremo, RepeticionConResultadosIntermedios) {
     ASSERT_LT(conResultado, 9);
     EXPECT_EQ(Apariciones(salida.at("ResultadosIntermedios/ResIntermedios_1.txt"), "\n5_7    (G1)"),
               9 + (9 - conResultado));
+}
+
+TEST(CondicionalExtremo, FiltroDeRuidoConSusPropiosControles) {
+    // 30 filter controls against 40 controls: every result's verdict goes to
+    // the filter files of its worker, in the order of the results.
+    for (int simultaneo : {0, 1}) {
+        SCOPED_TRACE(simultaneo);
+        FixtureRepeticion f(2, simultaneo);
+        std::mt19937_64 azar(5);
+        f.c.datos.nCF = 30;
+        for (std::size_t s = 0; s < f.c.datos.C.size(); ++s) {
+            f.c.datos.CF.push_back(apoyo::MatrizAleatoria(azar, 10, 30, 0.05, 0.02));
+            for (int v : {2, 7}) f.c.datos.CF[s][static_cast<std::size_t>(v - 1)] = std::string(30, '2');
+        }
+        f.c.par.filtro = 1;
+        const auto e = f.c.Ejecutar();
+        ASSERT_EQ(e.estado, 0) << e.salidaEstandar << e.errorEstandar;
+        const auto esperado = simultaneo == 1 ? ingenuo::SimultaneoCompleto(f.c.datos, 2, 1)
+                                              : ingenuo::CondicionalCompleto(f.c.datos, 2, 1);
+        std::map<std::string, std::string> arbol;
+        arbol["ResCondicional.txt"] = "2\n5\n7\n";
+        std::string ok, error;
+        for (int k = 1; k <= 2; ++k) {
+            const auto& x = esperado[static_cast<std::size_t>(k - 1)];
+            arbol[Res(k)] = x.res;
+            arbol["FiltroOK/OKVarFiltroOK_" + std::to_string(k) + ".txt"] = x.filtroOK;
+            arbol["FiltroError/VarFiltroError_" + std::to_string(k) + ".txt"] = x.filtroError;
+            ok += x.filtroOK;
+            error += x.filtroError;
+        }
+        EXPECT_NE(ok, "");
+        EXPECT_NE(error, "");
+        EXPECT_EQ(f.c.Salida(), arbol);
+    }
 }
 
 TEST(CondicionalExtremo, SimultaneoComoElModelo) {
