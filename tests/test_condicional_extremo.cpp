@@ -129,6 +129,9 @@ TEST(CondicionalExtremo, SinSeleccionadasTodosLosFicherosVacios) {
         ASSERT_TRUE(ingenuo::Seleccionadas(c.datos).empty());
         ComprobarArbol(c, {"", "", ""});
         EXPECT_NE(e.salidaEstandar.find("\nRealizando Proceso\n"), std::string::npos);
+        // Standard output was flushed before the workers started.
+        EXPECT_EQ(Apariciones(e.salidaEstandar, "Realizando Proceso"), 1);
+        EXPECT_EQ(Apariciones(e.salidaEstandar, "Cargando datos entrada"), 1);
         EXPECT_TRUE(TerminaConMarca(e.salidaEstandar)) << e.salidaEstandar;
     }
 }
@@ -140,7 +143,7 @@ TEST(CondicionalExtremo, UnaSeleccionada) {
     c.datos.umbralMonogenico = 14;
     c.par.umbralMonogenico = "14";
     ASSERT_EQ(ingenuo::Seleccionadas(c.datos), std::vector<int>{4});
-    for (int simultaneo : {1, 0}) {
+    for (int simultaneo : {1, 0, 2}) {  // any value but 1 is the conditional variant
         SCOPED_TRACE(simultaneo);
         c.par.simultaneo = simultaneo;
         c.par.numProcesos = 2;
@@ -173,17 +176,24 @@ struct FixtureRepeticion {
 };
 
 TEST(CondicionalExtremo, VariantesCondicionalesComoElModelo) {
-    for (int procesos : {1, 2, 3}) {
-        for (int tipo : {0, 1}) {
-            SCOPED_TRACE(std::to_string(procesos) + " workers, tipo " + std::to_string(tipo));
-            FixtureRepeticion f(procesos);
-            f.c.datos.tipo = tipo;
-            ASSERT_EQ(ingenuo::Seleccionadas(f.c.datos), (std::vector<int>{2, 5, 7}));
-            const auto e = f.c.Ejecutar();
-            ASSERT_EQ(e.estado, 0) << e.salidaEstandar << e.errorEstandar;
-            ComprobarArbol(f.c, ingenuo::Condicional(f.c.datos, procesos, 1));
-        }
-    }
+    // Order 0 gives worker 1 every variable and the others nothing.
+    for (int orden : {1, 0})
+        for (int procesos : {1, 2, 3})
+            for (int tipo : {0, 1}) {
+                SCOPED_TRACE("orden " + std::to_string(orden) + ", " + std::to_string(procesos) + " workers, tipo " +
+                             std::to_string(tipo));
+                FixtureRepeticion f(procesos);
+                f.c.datos.tipo = tipo;
+                f.c.par.orden = orden;
+                ASSERT_EQ(ingenuo::Seleccionadas(f.c.datos), (std::vector<int>{2, 5, 7}));
+                const auto e = f.c.Ejecutar();
+                ASSERT_EQ(e.estado, 0) << e.salidaEstandar << e.errorEstandar;
+                const auto esperado = ingenuo::Condicional(f.c.datos, procesos, orden);
+                if (orden == 0 && procesos > 1) {
+                    EXPECT_EQ(esperado[1], "");
+                }
+                ComprobarArbol(f.c, esperado);
+            }
 }
 
 TEST(CondicionalExtremo, ParejasConNoSeleccionadasFueraDelRango) {
