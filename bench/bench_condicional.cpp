@@ -32,7 +32,7 @@ struct Escenario {
         EscribirEstudios(dir / "entrada", F, C);
         CrearSubdirectoriosSalida(dir / "salida");
     }
-    void Preparar(int procesos) const {
+    void Preparar(int procesos, const char* umbralMonogenico = kUmbralMonogenico) const {
         Parametros p;
         p.origen = 1;
         p.simultaneo = 0;
@@ -41,7 +41,7 @@ struct Escenario {
         p.numEstudios = kEstudios;
         p.nF = p.nC = p.nCF = kIndividuos;
         p.umbralZ2 = "6";
-        p.umbralMonogenico = kUmbralMonogenico;
+        p.umbralMonogenico = umbralMonogenico;
         p.numProcesos = procesos;
         p.rutaEntrada = dir / "entrada";
         p.rutaSalida = dir / "salida";
@@ -60,10 +60,12 @@ int Lineas(const std::string& s) {
     return n;
 }
 
+// state.range(1) 0: the usual selection; 1: a threshold no variable reaches,
+// which leaves loading, selection and the start of the workers.
 void BM_CondicionalExtremo(benchmark::State& state) {
     const Escenario& e = ElEscenario();
     const int procesos = static_cast<int>(state.range(0));
-    e.Preparar(procesos);
+    e.Preparar(procesos, state.range(1) == 0 ? kUmbralMonogenico : "1e300");
     for (auto _ : state) {
         const Ejecucion r = EjecutarTrvx(e.dir.Ruta());
         if (r.estado != 0) {
@@ -77,6 +79,11 @@ void BM_CondicionalExtremo(benchmark::State& state) {
     state.counters["seleccionadas"] = Lineas(LeerFichero(e.dir / "salida/ResCondicional.txt"));
     state.counters["resultados"] = resultados;
 }
-BENCHMARK(BM_CondicionalExtremo)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_CondicionalExtremo)
+    ->ArgNames({"trabajadores", "sin_seleccion"})
+    ->Args({1, 0})
+    ->Args({8, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 }  // namespace
