@@ -9,11 +9,14 @@
 // tipo 0: hard evaluation of the one genotype group G given.
 // any other tipo: fuzzy-logic evaluation of all 3^K groups (G is ignored).
 #include <cstdint>
+#include <memory>
 
 #include "datos/AlmacenGenotipos.h"
 #include "escaneo/Registros.h"
 
 namespace trvx {
+
+class TablaDecisionZ;
 
 // What stays fixed for every evaluation a worker makes.
 struct ContextoEvaluacion {
@@ -35,6 +38,9 @@ struct ContextoEvaluacion {
 struct EstadoTrabajador {
     std::int32_t mvarControldeImpresionFuzzy = 0;  // stop flag of the fuzzy evaluation
     std::int32_t intImpresionFuzzy = 0;            // the noise filter has written its verdict
+    // Decisions of the Z test already computed (a pure cache, made on first
+    // use for the totals, correction and threshold of the evaluation).
+    std::shared_ptr<TablaDecisionZ> tablaDecision;
 };
 
 // Evaluates the combination X with groups G from study `estudio` on.

@@ -1,10 +1,70 @@
 #include "escaneo/TRVXProceso.h"
 
+#include <cstdio>
+
 #include "control/ErrorFatal.h"
+#include "control/MarcaTiempo.h"
+#include "control/Trabajadores.h"
+#include "datos/AlmacenGenotipos.h"
+#include "escaneo/Barrido.h"
+#include "escaneo/FicherosEscaneo.h"
 
 namespace trvx {
 
-// Placeholder until this analysis is built: the run fails clearly.
-void TRVXProceso(const ParametrosEntrada&, const Configuracion&, const std::vector<LimiteProceso>&) { throw ErrorFatal("", "this analysis is not available yet"); }
+namespace {
+
+template <int K>
+void Trabajador(const ParametrosEntrada& p, const Configuracion& cfg, const AlmacenGenotipos& tablas,
+                RangoTrabajador rango, int k, ContadorProgreso& progreso) {
+    FicherosEscaneo ficheros(cfg, p.intOrdenCombinacion, k);
+    ContextoEvaluacion ctx;
+    ctx.tablas = &tablas;
+    ctx.casos = p.lngNumIndividuosF;
+    ctx.controlesFiltro = p.lngNumIndividuosCF;
+    ctx.controles = p.lngNumIndividuosC;
+    ctx.tipo = p.intTipoProceso;
+    ctx.umbralZ2 = p.dblUmbralZ2;
+    ctx.correccion = p.dblCorreccion;
+    ctx.numEstudios = p.intNumEstudios;
+    ctx.intermedios = cfg.Intermedios();
+    ctx.filtro = cfg.Filtro();
+    ctx.ficheros = ficheros.Punteros();
+    EstadoTrabajador estado;
+    BarrerCombinaciones<K>(ctx, estado, rango, p.lngNumVariables, progreso);
+    ficheros.Cerrar();
+}
+
+template <int K>
+bool Escanear(const ParametrosEntrada& p, const Configuracion& cfg, const std::vector<LimiteProceso>& limites,
+              const AlmacenGenotipos& tablas) {
+    OpcionesTrabajadores opciones;
+    opciones.numTrabajadores = K == 1 ? 1 : cfg.NumProcesos;
+    opciones.trabajoTotal = CasosTotales(K, p.lngNumVariables);
+    return EjecutarTrabajadores(opciones, [&](int k, ContadorProgreso& progreso) {
+        RangoTrabajador rango{1, p.lngNumVariables};
+        if (K > 1) rango = RangoDe(limites, k, p.lngNumVariables);
+        Trabajador<K>(p, cfg, tablas, rango, k, progreso);
+    });
+}
+
+}  // namespace
+
+void TRVXProceso(const ParametrosEntrada& p, const Configuracion& cfg,
+                 const std::vector<LimiteProceso>& pLimitesProcesos) {
+    const AlmacenGenotipos tablas = CargarTablas(p, cfg, "\nError al redimensionar los arrays");
+    ImprimirFechaHora("%s");
+    std::fflush(stdout);
+    bool ok = true;
+    switch (p.intOrdenCombinacion) {
+        case 0: ok = Escanear<1>(p, cfg, pLimitesProcesos, tablas); break;
+        case 1: ok = Escanear<2>(p, cfg, pLimitesProcesos, tablas); break;
+        case 2: ok = Escanear<3>(p, cfg, pLimitesProcesos, tablas); break;
+        case 3: ok = Escanear<4>(p, cfg, pLimitesProcesos, tablas); break;
+        case 4: ok = Escanear<5>(p, cfg, pLimitesProcesos, tablas); break;
+        default: break;  // no scan of that order: both stamps only
+    }
+    ImprimirFechaHora("\n%s");
+    if (!ok) throw ErrorFatal("", "the combination scan failed: at least one worker did not finish its work");
+}
 
 }  // namespace trvx

@@ -1,0 +1,36 @@
+#include "escaneo/Evaluacion.h"
+
+#include "escaneo/Evaluador.h"
+
+namespace trvx {
+
+TablaDecisionZ& TablaDe(const ContextoEvaluacion& ctx, EstadoTrabajador& estado) {
+    if (!estado.tablaDecision ||
+        !estado.tablaDecision->Coincide(ctx.casos, ctx.controles, ctx.correccion, ctx.umbralZ2))
+        estado.tablaDecision =
+            std::make_shared<TablaDecisionZ>(ctx.casos, ctx.controles, ctx.correccion, ctx.umbralZ2);
+    return *estado.tablaDecision;
+}
+
+template <int K>
+int RealizarProcesoMemoria(const ContextoEvaluacion& ctx, EstadoTrabajador& estado, const Variables<K>& X,
+                           const Grupos<K>& G, std::int32_t estudio) {
+    ContadorDirecto<K> contador(ctx.tablas->pF, ctx.tablas->pC, X);
+    MemoriaFuzzy<K> memo;
+    TablaDecisionZ* tabla = ctx.intermedios ? nullptr : &TablaDe(ctx, estado);
+    Evaluador<K, ContadorDirecto<K>> evaluador(ctx, estado, contador, tabla, memo);
+    return ctx.tipo == 0 ? evaluador.Hard(X, G, estudio) : evaluador.Fuzzy(X, estudio);
+}
+
+template int RealizarProcesoMemoria<1>(const ContextoEvaluacion&, EstadoTrabajador&, const Variables<1>&,
+                                       const Grupos<1>&, std::int32_t);
+template int RealizarProcesoMemoria<2>(const ContextoEvaluacion&, EstadoTrabajador&, const Variables<2>&,
+                                       const Grupos<2>&, std::int32_t);
+template int RealizarProcesoMemoria<3>(const ContextoEvaluacion&, EstadoTrabajador&, const Variables<3>&,
+                                       const Grupos<3>&, std::int32_t);
+template int RealizarProcesoMemoria<4>(const ContextoEvaluacion&, EstadoTrabajador&, const Variables<4>&,
+                                       const Grupos<4>&, std::int32_t);
+template int RealizarProcesoMemoria<5>(const ContextoEvaluacion&, EstadoTrabajador&, const Variables<5>&,
+                                       const Grupos<5>&, std::int32_t);
+
+}  // namespace trvx
