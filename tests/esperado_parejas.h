@@ -171,7 +171,8 @@ inline SalidaModelos Modelos(const EstudiosPar& d, const std::vector<std::string
     const int numEstudios = static_cast<int>(d.F.size());
     for (int j = ini; j <= fin; ++j)
         for (int k = j + 1; k <= d.numVariables; ++k) {
-            s.intermedios += "\n" + D(j) + "\t" + D(k) + "\n";
+            s.intermedios += '\n';
+            s.intermedios += D(j) + "\t" + D(k) + "\n";
             for (const std::string& m : modelos) {
                 bool pasa = true;
                 for (int e = 1; e <= numEstudios && pasa; ++e) {
