@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <random>
+#include <tuple>
 
 #include "Apoyo.h"
 #include "control/ErrorFatal.h"
@@ -93,6 +94,45 @@ TEST(EvaluacionModelos, StatisticsOfReferenceTables) {
     EXPECT_TRUE(std::isnan(ChiCuadradoModelo({0, 20, 0, 30, 0, 0})));
     EXPECT_TRUE(std::isnan(OddsRatioModelo({0, 20, 0, 30, 0, 0})));
     EXPECT_TRUE(std::isnan(ChiCuadradoModelo({20, 0, 30, 0, 0, 0})));
+}
+
+TEST(EvaluacionModelos, PreparedCountsGiveTheSameTableForEveryModel) {
+    std::mt19937_64 azar(5);
+    std::uniform_int_distribution<std::int32_t> u(0, 60);
+    for (int vez = 0; vez < 20; ++vez) {
+        CeldasPar f, c;
+        for (auto& x : f.celda) x = u(azar);
+        for (auto& x : c.celda) x = u(azar);
+        f.nulos = u(azar), c.nulos = u(azar);
+        const ConteoPar pf = PrepararConteo(f), pc = PrepararConteo(c);
+        for (unsigned m = 0; m < 512; ++m) {
+            std::string texto(9, '0');
+            for (std::size_t i = 0; i < 9; ++i)
+                if (m >> i & 1u) texto[i] = '1';
+            const ModeloEpistatico modelo = ModeloDeLinea(texto);
+            const TablaModelo a = TablaDeModelo(f, c, modelo), b = TablaDeModelo(pf, pc, modelo);
+            EXPECT_EQ(std::tie(a.dentroF, a.fueraF, a.dentroC, a.fueraC, a.nulosF, a.nulosC),
+                      std::tie(b.dentroF, b.fueraF, b.dentroC, b.fueraC, b.nulosF, b.nulosC))
+                << m;
+        }
+    }
+}
+
+// The threshold decision without the four-term sum equals the comparison of
+// the sum, also for thresholds equal to the value or one step beside it.
+TEST(EvaluacionModelos, ThresholdDecisionEqualsComparingTheChiSquare) {
+    std::mt19937_64 azar(9);
+    std::uniform_int_distribution<std::int32_t> u(0, 300), pequeno(0, 3), grande(0, 40000);
+    for (int vez = 0; vez < 20000; ++vez) {
+        const bool pocos = vez % 4 == 0;
+        TablaModelo t{pocos ? pequeno(azar) : u(azar), pocos ? pequeno(azar) : u(azar), u(azar), u(azar), 0, 0};
+        if (vez % 8 == 1) t = {grande(azar), grande(azar), grande(azar), grande(azar), 0, 0};
+        const double chi = ChiCuadradoModelo(t);
+        for (double umbral : std::initializer_list<double>{0.0, 3.84, 10.83, chi, std::nextafter(chi, 0.0), std::nextafter(chi, 1e300),
+                              chi * (1 + 1e-12), chi * (1 - 1e-12), -1.0, INFINITY, -INFINITY, NAN})
+            ASSERT_EQ(ChiAlcanzaUmbral(t, umbral), chi >= umbral)
+                << t.dentroF << " " << t.fueraF << " " << t.dentroC << " " << t.fueraC << " " << umbral;
+    }
 }
 
 namespace {
@@ -220,9 +260,10 @@ TEST(ModelosRun, RandomStudiesFilterAndIntermediatesSeveralWorkers) {
 TEST(ModelosRun, FilterOnIntermediatesOff) {
     std::mt19937_64 azar(8);
     RunModelos r;
-    r.Estudios({Ligada(azar, 8, 40, 0.6)}, {Ligada(azar, 8, 40, 0.1)}, {Ligada(azar, 8, 40, 0.3)}, 40);
-    r.modelos = ModelosAleatorios(azar, 6);
-    r.p.numModelos = 6;
+    r.Estudios({Ligada(azar, 8, 40, 0.6), Ligada(azar, 8, 40, 0.5)}, {Ligada(azar, 8, 40, 0.1), Ligada(azar, 8, 40, 0.1)},
+               {Ligada(azar, 8, 40, 0.3), Ligada(azar, 8, 40, 0.3)}, 40);
+    r.modelos = ModelosAleatorios(azar, 30);
+    r.p.numModelos = 30;
     r.p.filtro = 1;
     r.p.umbralZ2 = "2.7";
     r.p.numProcesos = 2;
@@ -233,6 +274,7 @@ TEST(ModelosRun, FilterOnIntermediatesOff) {
     for (int k = 1; k <= 2; ++k) {
         const RangoTrabajador rango = RangoDe(limites, k, 8);
         const auto s = esperado::Modelos(r.d, r.modelos, 2.7, rango.ini, rango.fin, true);
+        EXPECT_FALSE(s.res.empty());
         EXPECT_EQ(out.at(Res(k)), s.res);
         EXPECT_EQ(out.at(Ok(k)), s.ok);
         EXPECT_EQ(out.at(Err(k)), s.error);

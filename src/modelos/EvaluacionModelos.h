@@ -12,6 +12,7 @@
 // The nine cell counts of a pair do not depend on the model: they are
 // counted once per pair, study and group (ParModelos) and shared by every
 // model.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -29,31 +30,72 @@ struct TablaModelo {
     std::int32_t nulosF = 0, nulosC = 0;
 };
 
+// Straight sum over the model's cells.
 TablaModelo TablaDeModelo(const CeldasPar& primero, const CeldasPar& segundo, const ModeloEpistatico& modelo);
+
+// The counts of one group prepared for many models: for each row of the
+// three-by-three table (group of the first variable), the inside count of
+// each of the 8 subsets of its three cells, so that a model costs three
+// look-ups per group.
+struct ConteoPar {
+    CeldasPar celdas;
+    std::int32_t total = 0;  // individuals in the nine cells
+    std::array<std::array<std::int32_t, 8>, 3> filas{};
+};
+ConteoPar PrepararConteo(const CeldasPar& celdas);
+// The same table as TablaDeModelo, from prepared counts.
+inline TablaModelo TablaDeModelo(const ConteoPar& primero, const ConteoPar& segundo, const ModeloEpistatico& modelo) {
+    const unsigned m0 = modelo.celdas & 7u, m1 = (modelo.celdas >> 3) & 7u, m2 = (modelo.celdas >> 6) & 7u;
+    TablaModelo t;
+    t.dentroF = primero.filas[0][m0] + primero.filas[1][m1] + primero.filas[2][m2];
+    t.dentroC = segundo.filas[0][m0] + segundo.filas[1][m1] + segundo.filas[2][m2];
+    t.fueraF = primero.total - t.dentroF;
+    t.fueraC = segundo.total - t.dentroC;
+    t.nulosF = primero.celdas.nulos;
+    t.nulosC = segundo.celdas.nulos;
+    return t;
+}
 
 // (a * d) / (b * c) with a = dentroF, b = fueraF, c = dentroC, d = fueraC.
 double OddsRatioModelo(const TablaModelo& t);
 // The four terms (observed - expected)^2 / expected of b, a, d, c, summed in
 // that order.
 double ChiCuadradoModelo(const TablaModelo& t);
+// Exactly ChiCuadradoModelo(t) >= umbral, without the four-term sum unless
+// the value lies close to the threshold.
+bool ChiAlcanzaUmbral(const TablaModelo& t, double umbral);
 
-// The cell counts of one pair in every study, counted when first needed.
+// The counts of one pair in every study, counted when first needed and
+// shared by every model.
 class ParModelos {
 public:
     explicit ParModelos(const AlmacenGenotipos& tablas);
     void Empezar(std::int32_t j, std::int32_t k);
     std::int32_t j() const { return j_; }
     std::int32_t k() const { return k_; }
-    const CeldasPar& Casos(std::int32_t estudio) { return Celdas(tablas_->pF, casos_, estudio); }
-    const CeldasPar& Controles(std::int32_t estudio) { return Celdas(tablas_->pC, controles_, estudio); }
-    const CeldasPar& ControlesFiltro(std::int32_t estudio) { return Celdas(tablas_->pCF, filtro_, estudio); }
+    // Cases against controls of the study.
+    TablaModelo Tabla(std::int32_t estudio, const ModeloEpistatico& modelo) {
+        return TablaDeModelo(Grupo(tablas_->pF, casos_, estudio), Grupo(tablas_->pC, controles_, estudio), modelo);
+    }
+    // Controls against filter controls of the study.
+    TablaModelo TablaFiltro(std::int32_t estudio, const ModeloEpistatico& modelo) {
+        return TablaDeModelo(Grupo(tablas_->pC, controles_, estudio), Grupo(tablas_->pCF, filtro_, estudio), modelo);
+    }
 
 private:
     struct Cache {
-        std::vector<CeldasPar> celdas;
+        std::vector<ConteoPar> grupos;
         std::vector<char> hecho;
     };
-    const CeldasPar& Celdas(const std::vector<TablaGenotipos>& grupo, Cache& cache, std::int32_t estudio);
+    const ConteoPar& Grupo(const std::vector<TablaGenotipos>& grupo, Cache& cache, std::int32_t estudio) {
+        const auto s = static_cast<std::size_t>(estudio - 1);
+        if (!cache.hecho[s]) {
+            cache.grupos[s] = PrepararConteo(ContarCeldasPar(grupo[s], j_, k_));
+            cache.hecho[s] = 1;
+        }
+        return cache.grupos[s];
+    }
+
     const AlmacenGenotipos* tablas_;
     std::int32_t j_ = 0, k_ = 0;
     Cache casos_, controles_, filtro_;
