@@ -304,6 +304,30 @@ TEST(ModelosRun, HandMadePairAndAllOrNoCellModels) {
     EXPECT_EQ(out.at(Res(1)), "1 2 \t000000001\n");
 }
 
+// The filter's chi-square is not a number at study 1 (no control and no
+// filter control in the risk cell): the filter stops there, verdict OK.
+TEST(ModelosRun, FilterNotANumberEndsWithOk) {
+    RunModelos r;
+    const Matriz F = {"333333333", "333333333"}, C = {"111222331", "123123121"}, CF = {"111111111", "111111111"};
+    r.Estudios({F, F}, {C, C}, {CF, CF}, 9);
+    r.modelos = {"000000001"};
+    r.p.numModelos = 1;
+    r.p.intermedios = 1;
+    r.p.filtro = 1;
+    ASSERT_EQ(r.Ejecutar().estado, 0);
+    const auto out = r.Salida();
+    const std::string nan = esperado::F3(ChiCuadradoModelo({0, 9, 0, 9, 0, 0}));
+    EXPECT_EQ(out.at(Int(1)), esperado::CabeceraModelos() + "\n1\t2\n" +
+                                  "\t\t000000001\t(G1)\t0\t9\t9\t0\t0\t0\tinf\t18.000\t\n" +
+                                  "\t\t000000001\t(G2)\t0\t9\t9\t0\t0\t0\tinf\t18.000\t\n");
+    EXPECT_EQ(out.at(IntF(1)), "1\t2\n\t\t000000001\t(G1)\t9\t0\t9\t0\t0\t0\t" + nan + "\t" + nan + "\t\n");
+    EXPECT_EQ(out.at(Res(1)), "1 2 \t000000001\n");
+    EXPECT_EQ(out.at(Ok(1)), "1 2 \t000000001\n");
+    EXPECT_EQ(out.at(Err(1)), "");
+    const auto s = esperado::Modelos(r.d, r.modelos, 3.84, 1, 2, true);
+    EXPECT_EQ(out.at(IntF(1)), s.intermediosFiltro);
+}
+
 TEST(ModelosRun, NoModelsWritesPairLinesOnly) {
     std::mt19937_64 azar(4);
     RunModelos r;
