@@ -129,10 +129,12 @@ private:
 
     Estudio& Preparar(std::int32_t s) {
         Estudio& e = estudios_[static_cast<std::size_t>(s - 1)];
-        while (e.niveles < K - 1) {
-            ++e.niveles;
-            e.f.Construir(e.niveles, X_[static_cast<std::size_t>(e.niveles - 1)]);
-            e.c.Construir(e.niveles, X_[static_cast<std::size_t>(e.niveles - 1)]);
+        if constexpr (K > 1) {
+            while (e.niveles < K - 1) {
+                ++e.niveles;
+                e.f.Construir(e.niveles, X_[static_cast<std::size_t>(e.niveles - 1)]);
+                e.c.Construir(e.niveles, X_[static_cast<std::size_t>(e.niveles - 1)]);
+            }
         }
         return e;
     }
