@@ -52,7 +52,7 @@ public:
     // both this bound and of the computed Z, so that the computed Z2 is below
     // u whenever this holds; thresholds too small for that margin are never
     // screened.
-    bool FallaSegura(std::int32_t A, std::int32_t NulF, std::int32_t C, std::int32_t NulC) const {
+    [[gnu::always_inline]] bool FallaSegura(std::int32_t A, std::int32_t NulF, std::int32_t C, std::int32_t NulC) const {
         if (!cribaUtil_) return false;
         const double a = A + k_, c = C + k_;
         const double b = (T1_ - A - NulF) + k_, d = (T2_ - C - NulC) + k_;
