@@ -78,8 +78,12 @@ ref::Salida Evaluar(const ref::Estudios& e, const ref::Ajustes& a, int* retorno,
 
 std::vector<std::string> Secuencia(int estudio, std::vector<std::string> tuplas) {
     std::vector<std::string> r;
-    for (const auto& t : tuplas)
-        r.push_back("G" + std::to_string(estudio) + " 1 " + t.substr(0, 1) + " 2 " + t.substr(1, 1));
+    for (const auto& t : tuplas) {
+        std::string p = "G";
+        p.append(std::to_string(estudio)).append(" 1 ").push_back(t[0]);
+        p.append(" 2 ").push_back(t[1]);
+        r.push_back(p);
+    }
     return r;
 }
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "banco_escaneo.h"
@@ -156,6 +157,27 @@ TEST(Nucleos, EvaluacionIgualAlModeloLlano) {
         CompararEvaluacion<4>(tipo, 150, 15);
         CompararEvaluacion<5>(tipo, 200, 17);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The screen that proves failures must never reject a test whose Z2 equals
+// the threshold, nor one just above it.
+TEST(Nucleos, CribaRespetaElUmbralExacto) {
+    using namespace trvx;
+    for (int A = 1; A < 60; A += 3)
+        for (int C = 1; C < 60; C += 5) {
+            const double Z = AplicarTestZ(300, 300, A, C, 0.5, 7, 11);
+            const double Z2 = Z * Z;
+            if (Z2 < 1e-3) continue;
+            TablaDecisionZ igual(300, 300, 0.5, Z2);
+            EXPECT_EQ(igual.Decidir(A, 7, C, 11), Veredicto::Pasa) << A << " " << C;
+            EXPECT_FALSE(igual.FallaSegura(A, 7, C, 11));
+            TablaDecisionZ encima(300, 300, 0.5, std::nextafter(Z2, 1e9));
+            EXPECT_EQ(encima.Decidir(A, 7, C, 11), Veredicto::Falla);
+        }
 }
 
 }  // namespace

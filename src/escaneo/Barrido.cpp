@@ -77,15 +77,19 @@ private:
         }
         std::int32_t nulF, nulC;
         cont_.Faltantes(1, nulF, nulC);
-        int p = 0;
-        do {
-            std::int32_t A, C;
-            cont_.Portadores(1, p / 3, G[K - 1], A, C);
-            ++p;
-            if (tabla_->Decidir(A, nulF, C, nulC) != Veredicto::Pasa) continue;
-            estado_.mvarControldeImpresionFuzzy = 0;
-            eval_.Hard(X_, G, 1);
-        } while (SiguienteGrupo<K>(G));
+        for (int p = 0; p < NumGrupos<K>() / 3; ++p) {
+            std::int32_t A[3], C[3];
+            cont_.PortadoresTres(1, p, A, C);
+            for (int g = 0; g < 3; ++g) {
+                if (tabla_->FallaSegura(A[g], nulF, C[g], nulC)) continue;
+                // Past the screen few cases remain: computing Z beats the table (cache misses).
+                if (tabla_->Calcular(A[g], nulF, C[g], nulC) != Veredicto::Pasa) continue;
+                for (int i = K - 2, r = p; i >= 0; --i, r /= 3) G[static_cast<std::size_t>(i)] = r % 3 + 1;
+                G[K - 1] = g + 1;
+                estado_.mvarControldeImpresionFuzzy = 0;
+                eval_.Hard(X_, G, 1);
+            }
+        }
     }
 
     const ContextoEvaluacion& ctx_;

@@ -58,6 +58,14 @@ public:
         C = e.c.Portadores(p, X_[K - 1], gK);
     }
 
+    // Carriers of the prefix group `p` with each group 1, 2, 3 of the last
+    // variable, in one pass over the rows.
+    void PortadoresTres(std::int32_t s, int p, std::int32_t A[3], std::int32_t C[3]) {
+        Estudio& e = Preparar(s);
+        e.f.Tres(p, X_[K - 1], A);
+        e.c.Tres(p, X_[K - 1], C);
+    }
+
     Cuenta Contar(std::int32_t s, const Grupos<K>& G) {
         int p = 0;
         for (int i = 0; i + 1 < K; ++i) p = p * 3 + (G[static_cast<std::size_t>(i)] - 1);
@@ -114,6 +122,28 @@ private:
             if constexpr (K == 1) return ContarFilas(t->Plano(v, 0), w);
             else return ContarO(FilaO(K - 1), t->Plano(v, 0), w);
         }
+        void Tres(int p, std::int32_t v, std::int32_t n[3]) const {
+            const std::uint64_t* q1 = t->Plano(v, 1);
+            const std::uint64_t* q2 = t->Plano(v, 2);
+            const std::uint64_t* q3 = t->Plano(v, 3);
+            std::int32_t n1 = 0, n2 = 0, n3 = 0;
+            if constexpr (K == 1) {
+                n1 = ContarFilas(q1, w);
+                n2 = ContarFilas(q2, w);
+                n3 = ContarFilas(q3, w);
+            } else {
+                const std::uint64_t* r = FilaY(K - 1, p);
+                for (std::size_t i = 0; i < w; ++i) {
+                    const std::uint64_t x = r[i];
+                    n1 += Popcount(x & q1[i]);
+                    n2 += Popcount(x & q2[i]);
+                    n3 += Popcount(x & q3[i]);
+                }
+            }
+            n[0] = n1;
+            n[1] = n2;
+            n[2] = n3;
+        }
         std::int32_t Portadores(int p, std::int32_t v, int g) const {
             if constexpr (K == 1) return ContarFilas(t->Plano(v, g), w);
             else return ContarY(FilaY(K - 1, p), t->Plano(v, g), w);
@@ -129,10 +159,12 @@ private:
 
     Estudio& Preparar(std::int32_t s) {
         Estudio& e = estudios_[static_cast<std::size_t>(s - 1)];
-        while (e.niveles < K - 1) {
-            ++e.niveles;
-            e.f.Construir(e.niveles, X_[static_cast<std::size_t>(e.niveles - 1)]);
-            e.c.Construir(e.niveles, X_[static_cast<std::size_t>(e.niveles - 1)]);
+        if constexpr (K > 1) {
+            while (e.niveles < K - 1) {
+                ++e.niveles;
+                e.f.Construir(e.niveles, X_[static_cast<std::size_t>(e.niveles - 1)]);
+                e.c.Construir(e.niveles, X_[static_cast<std::size_t>(e.niveles - 1)]);
+            }
         }
         return e;
     }

@@ -30,30 +30,43 @@ public:
     bool Coincide(double T1, double T2, double k, double umbral) const;
 
     Veredicto Decidir(std::int32_t A, std::int32_t NulF, std::int32_t C, std::int32_t NulC) {
-        if (!util_ || A < 0 || C < 0 || NulF < 0 || NulC < 0 || A + NulF > n1_ || C + NulC > n2_)
-            return Calcular(A, NulF, C, NulC);
-        const std::size_t t = static_cast<std::size_t>(NulF) * static_cast<std::size_t>(n2_ + 1) +
-                              static_cast<std::size_t>(NulC);
-        if (!celdas_[t]) Reservar(t);
-        const std::size_t i = static_cast<std::size_t>(A) * static_cast<std::size_t>(n2_ + 1) +
-                              static_cast<std::size_t>(C);
-        std::uint8_t& byte = celdas_[t][i >> 2];
-        const unsigned desp = static_cast<unsigned>(i & 3) * 2;
-        unsigned v = (byte >> desp) & 3u;
-        if (v == 0) {
-            v = static_cast<unsigned>(Calcular(A, NulF, C, NulC));
-            byte = static_cast<std::uint8_t>(byte | (v << desp));
-        }
-        return static_cast<Veredicto>(v);
+        if (FallaSegura(A, NulF, C, NulC)) return Veredicto::Falla;
+        return DecidirEnTabla(A, NulF, C, NulC);
     }
+
+    // The verdict from the table, filling the cell on first use.
+    Veredicto DecidirEnTabla(std::int32_t A, std::int32_t NulF, std::int32_t C, std::int32_t NulC);
 
     Veredicto Calcular(std::int32_t A, std::int32_t NulF, std::int32_t C, std::int32_t NulC) const {
         const double Z = AplicarTestZ(T1_, T2_, A, C, k_, NulF, NulC);
         return Clasificar(Z * Z, umbral_);
     }
 
+    // True only when the test certainly fails (u > Z2, Z not NaN), proven
+    // without the logarithm. With the cells a = A + k, b = B + k, c = C + k,
+    // d = D + k all positive, OR = ad / bc, and |ln x| <= |x - 1| / sqrt(x)
+    // for every x > 0 gives
+    //   Z2 = ln(OR)^2 / SE^2 <= (ad - bc)^2 / (ad bc SE^2)
+    //      = (ad - bc)^2 / (bcd + acd + abd + abc).
+    // The threshold is shrunk by a relative margin far above the rounding of
+    // both this bound and of the computed Z, so that the computed Z2 is below
+    // u whenever this holds; thresholds too small for that margin are never
+    // screened.
+    [[gnu::always_inline]] bool FallaSegura(std::int32_t A, std::int32_t NulF, std::int32_t C, std::int32_t NulC) const {
+        if (!cribaUtil_) return false;
+        const double a = A + k_, c = C + k_;
+        const double b = (T1_ - A - NulF) + k_, d = (T2_ - C - NulC) + k_;
+        if (!(a > 0 && b > 0 && c > 0 && d > 0)) return false;
+        const double ad = a * d, bc = b * c;
+        const double dif = ad - bc;
+        const double suma = b * c * d + a * c * d + a * b * d + a * b * c;
+        return dif * dif < umbralCriba_ * suma;
+    }
+
 private:
     void Reservar(std::size_t t);
+    bool cribaUtil_ = false;
+    double umbralCriba_ = 0;
     double T1_, T2_, k_, umbral_;
     std::int32_t n1_ = 0, n2_ = 0;
     bool util_ = false;  // the totals are whole counts the table can index
