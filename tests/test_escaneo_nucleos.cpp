@@ -70,6 +70,30 @@ void CompararConteos(int individuos, unsigned semilla) {
                 EXPECT_EQ(c.C, esperado.C) << individuos << " K=" << K;
                 EXPECT_EQ(c.NulC, esperado.NulC) << individuos << " K=" << K;
             }
+            if constexpr (K >= 2) {
+                // The fused count of nine groups: the block of three prefix
+                // rows that holds G, with every group of the last variable.
+                int p = 0;
+                for (int i = 0; i + 1 < K; ++i) p = p * 3 + (G[static_cast<std::size_t>(i)] - 1);
+                const int p0 = p - p % 3;
+                std::int32_t A9[9], C9[9];
+                prefijo.FijarVariable(K - 1, X[K - 1]);  // forget the missing counts
+                prefijo.PortadoresNueve(s, p0, A9, C9);
+                std::int32_t nulF, nulC;
+                prefijo.Faltantes(s, nulF, nulC);
+                EXPECT_EQ(nulF, esperado.NulF);
+                EXPECT_EQ(nulC, esperado.NulC);
+                for (int i = 0; i < 9; ++i) {
+                    Grupos<K> H = G;
+                    int q = p0 + i / 3;
+                    for (int j = K - 2; j >= 0; --j, q /= 3) H[static_cast<std::size_t>(j)] = q % 3 + 1;
+                    H[K - 1] = i % 3 + 1;
+                    const Cuenta e9 = Ingenua(F[static_cast<std::size_t>(s - 1)], C[static_cast<std::size_t>(s - 1)],
+                                              {X.begin(), X.end()}, {H.begin(), H.end()});
+                    EXPECT_EQ(A9[i], e9.A) << individuos << " K=" << K << " i=" << i;
+                    EXPECT_EQ(C9[i], e9.C) << individuos << " K=" << K << " i=" << i;
+                }
+            }
         }
     }
 }
@@ -162,6 +186,33 @@ TEST(Nucleos, EvaluacionIgualAlModeloLlano) {
 }  // namespace
 
 namespace {
+
+// The vector screen decides lane by lane exactly as the scalar one, and
+// never screens out a test that the computed Z lets pass.
+TEST(Nucleos, CribaEnLoteIgualALaEscalar) {
+    using namespace trvx;
+    for (const double k : {0.0, 0.5})
+        for (const double umbral : {1e-5, 0.5, 3.84, 15.0}) {
+            TablaDecisionZ tabla(40, 31, k, umbral);
+            for (int NulF : {0, 3})
+                for (int NulC : {0, 5}) {
+                    std::vector<std::int32_t> A, C;
+                    for (int a = 0; a + NulF <= 40; ++a)
+                        for (int c = 0; c + NulC <= 31; ++c) {
+                            A.push_back(a);
+                            C.push_back(c);
+                        }
+                    std::vector<std::int64_t> quizas(A.size());
+                    tabla.CribarLote(A.data(), C.data(), static_cast<int>(A.size()), NulF, NulC, quizas.data());
+                    for (std::size_t i = 0; i < A.size(); ++i) {
+                        EXPECT_EQ(quizas[i] == 0, tabla.FallaSegura(A[i], NulF, C[i], NulC)) << A[i] << " " << C[i];
+                        if (quizas[i] == 0) {
+                            EXPECT_EQ(tabla.Calcular(A[i], NulF, C[i], NulC), Veredicto::Falla) << A[i] << " " << C[i];
+                        }
+                    }
+                }
+        }
+}
 
 // The screen that proves failures must never reject a test whose Z2 equals
 // the threshold, nor one just above it.

@@ -75,20 +75,24 @@ private:
             } while (SiguienteGrupo<K>(G));
             return;
         }
+        constexpr int n = NumGrupos<K>();
+        std::int32_t A[n], C[n];
+        std::int64_t quizas[n];
+        if constexpr (K == 1) {
+            cont_.PortadoresTres(1, 0, A, C);
+        } else {
+            for (int p = 0; p < n / 3; p += 3) cont_.PortadoresNueve(1, p, A + 3 * p, C + 3 * p);
+        }
         std::int32_t nulF, nulC;
         cont_.Faltantes(1, nulF, nulC);
-        for (int p = 0; p < NumGrupos<K>() / 3; ++p) {
-            std::int32_t A[3], C[3];
-            cont_.PortadoresTres(1, p, A, C);
-            for (int g = 0; g < 3; ++g) {
-                if (tabla_->FallaSegura(A[g], nulF, C[g], nulC)) continue;
-                // Past the screen few cases remain: computing Z beats the table (cache misses).
-                if (tabla_->Calcular(A[g], nulF, C[g], nulC) != Veredicto::Pasa) continue;
-                for (int i = K - 2, r = p; i >= 0; --i, r /= 3) G[static_cast<std::size_t>(i)] = r % 3 + 1;
-                G[K - 1] = g + 1;
-                estado_.mvarControldeImpresionFuzzy = 0;
-                eval_.Hard(X_, G, 1);
-            }
+        tabla_->CribarLote(A, C, n, nulF, nulC, quizas);
+        for (int i = 0; i < n; ++i) {
+            if (!quizas[i]) continue;
+            // Past the screen few cases remain: computing Z beats the table (cache misses).
+            if (tabla_->Calcular(A[i], nulF, C[i], nulC) != Veredicto::Pasa) continue;
+            for (int j = K - 1, r = i; j >= 0; --j, r /= 3) G[static_cast<std::size_t>(j)] = r % 3 + 1;
+            estado_.mvarControldeImpresionFuzzy = 0;
+            eval_.Hard(X_, G, 1);
         }
     }
 

@@ -66,6 +66,24 @@ public:
         e.c.Tres(p, X_[K - 1], C);
     }
 
+    // Carriers of the prefix groups p0, p0 + 1, p0 + 2 with each group 1, 2,
+    // 3 of the last variable (nine counts, row by row), in one pass over the
+    // words: the last variable's planes are read once for the three rows.
+    // Requires K >= 2.
+    // The first block (p0 = 0) also yields the missing counts of the
+    // combination, in the same pass.
+    void PortadoresNueve(std::int32_t s, int p0, std::int32_t A[9], std::int32_t C[9]) {
+        Estudio& e = Preparar(s);
+        if (p0 == 0 && !e.faltantesListos) {
+            e.nulF = e.f.template Nueve<true>(p0, X_[K - 1], A);
+            e.nulC = e.c.template Nueve<true>(p0, X_[K - 1], C);
+            e.faltantesListos = true;
+        } else {
+            e.f.template Nueve<false>(p0, X_[K - 1], A);
+            e.c.template Nueve<false>(p0, X_[K - 1], C);
+        }
+    }
+
     Cuenta Contar(std::int32_t s, const Grupos<K>& G) {
         int p = 0;
         for (int i = 0; i + 1 < K; ++i) p = p * 3 + (G[static_cast<std::size_t>(i)] - 1);
@@ -121,6 +139,36 @@ private:
         std::int32_t Faltantes(std::int32_t v) const {
             if constexpr (K == 1) return ContarFilas(t->Plano(v, 0), w);
             else return ContarO(FilaO(K - 1), t->Plano(v, 0), w);
+        }
+        // Returns the missing count when ConFaltantes, else 0.
+        template <bool ConFaltantes>
+        [[gnu::always_inline]] std::int32_t Nueve(int p0, std::int32_t v, std::int32_t n[9]) const {
+            const std::uint64_t* q0 = t->Plano(v, 0);
+            const std::uint64_t* o = FilaO(K - 1);
+            std::int32_t faltan = 0;
+            const std::uint64_t* q1 = t->Plano(v, 1);
+            const std::uint64_t* q2 = t->Plano(v, 2);
+            const std::uint64_t* q3 = t->Plano(v, 3);
+            const std::uint64_t* r0 = FilaY(K - 1, p0);
+            const std::uint64_t* r1 = r0 + w;
+            const std::uint64_t* r2 = r1 + w;
+            std::int32_t c[9] = {};
+            for (std::size_t i = 0; i < w; ++i) {
+                const std::uint64_t x1 = q1[i], x2 = q2[i], x3 = q3[i];
+                const std::uint64_t y0 = r0[i], y1 = r1[i], y2 = r2[i];
+                c[0] += Popcount(y0 & x1);
+                c[1] += Popcount(y0 & x2);
+                c[2] += Popcount(y0 & x3);
+                c[3] += Popcount(y1 & x1);
+                c[4] += Popcount(y1 & x2);
+                c[5] += Popcount(y1 & x3);
+                c[6] += Popcount(y2 & x1);
+                c[7] += Popcount(y2 & x2);
+                c[8] += Popcount(y2 & x3);
+                if constexpr (ConFaltantes) faltan += Popcount(o[i] | q0[i]);
+            }
+            for (int g = 0; g < 9; ++g) n[g] = c[g];
+            return faltan;
         }
         void Tres(int p, std::int32_t v, std::int32_t n[3]) const {
             const std::uint64_t* q1 = t->Plano(v, 1);

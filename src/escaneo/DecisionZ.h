@@ -42,6 +42,13 @@ public:
         return Clasificar(Z * Z, umbral_);
     }
 
+    // Screens n tests that share (NulF, NulC): quizas[i] is 0 when test i
+    // certainly fails (FallaSegura), 1 when it must be computed. Written
+    // without branches so that it runs on vectors; a wider instruction set is
+    // chosen at run time where the processor has it.
+    void CribarLote(const std::int32_t* A, const std::int32_t* C, int n, std::int32_t NulF, std::int32_t NulC,
+                    std::int64_t* quizas) const;
+
     // True only when the test certainly fails (u > Z2, Z not NaN), proven
     // without the logarithm. With the cells a = A + k, b = B + k, c = C + k,
     // d = D + k all positive, OR = ad / bc, and |ln x| <= |x - 1| / sqrt(x)
@@ -71,6 +78,7 @@ private:
     std::int32_t n1_ = 0, n2_ = 0;
     bool util_ = false;  // the totals are whole counts the table can index
     std::vector<std::unique_ptr<std::uint8_t[]>> celdas_;  // 2 bits per (A, C), per (NulF, NulC)
+    std::size_t bytesReservados_ = 0;  // held by the tables of celdas_, within a fixed budget
 };
 
 }  // namespace trvx
