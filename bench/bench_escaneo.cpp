@@ -88,7 +88,7 @@ bool PruebaIngenua(const Datos& d, const int* X, const int* G) {
 // The scan's study-1 step: prefix rows, carriers and missing by popcount,
 // and the exact decision.
 template <int K>
-std::uint64_t BarridoNucleos(ContadorPrefijo<K>& cont, TablaDecisionZ& tabla, int n, std::uint64_t& pasan) {
+std::uint64_t BarridoNucleos(ContadorPrefijo<K>& cont, CriterioZ& tabla, int n, std::uint64_t& pasan) {
     std::uint64_t pruebas = 0;
     Variables<K> X;
     auto ultimo = [&](auto&& self, int j, int desde) -> void {
@@ -146,7 +146,7 @@ void BM_Nucleos(benchmark::State& state) {
     const Datos& d = LosDatos();
     const int nRapido = K == 2 ? 600 : 100, nIngenuo = K == 2 ? 30 : 12;
     ContadorPrefijo<K> cont(d.tf, d.tc, kEstudios);
-    TablaDecisionZ tabla(kIndividuos, kIndividuos, 0.5, 3.84);
+    CriterioZ tabla(kIndividuos, kIndividuos, 0.5, 3.84);
     double tRapido = 0, tIngenuo = 0;
     std::uint64_t pRapido = 0, pIngenuo = 0, pasan = 0, pasanIngenuo = 0;
     for (auto _ : state) {

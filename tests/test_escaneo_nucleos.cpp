@@ -108,18 +108,17 @@ TEST(Nucleos, ConteosIgualesAlRecuentoPorIndividuo) {
     }
 }
 
-TEST(Nucleos, TablaDeDecisionIgualAlTestCalculado) {
+TEST(Nucleos, DecisionIgualAlTestCalculado) {
     for (const double k : {0.0, 0.5, 1.0})
         for (const double umbral : {0.0, 1.0, 3.84}) {
-            TablaDecisionZ tabla(23, 17, k, umbral);
+            CriterioZ criterio(23, 17, k, umbral);
             for (int NulF = 0; NulF <= 23; NulF += 4)
                 for (int NulC = 0; NulC <= 17; NulC += 3)
                     for (int A = 0; A + NulF <= 23; ++A)
                         for (int C = 0; C + NulC <= 17; ++C) {
                             const double Z = AplicarTestZ(23, 17, A, C, k, NulF, NulC);
                             const Veredicto v = Clasificar(Z * Z, umbral);
-                            EXPECT_EQ(tabla.Decidir(A, NulF, C, NulC), v);
-                            EXPECT_EQ(tabla.Decidir(A, NulF, C, NulC), v);  // from the table now
+                            EXPECT_EQ(criterio.Decidir(A, NulF, C, NulC), v);
                         }
         }
 }
@@ -193,7 +192,7 @@ TEST(Nucleos, CribaEnLoteIgualALaEscalar) {
     using namespace trvx;
     for (const double k : {0.0, 0.5})
         for (const double umbral : {1e-5, 0.5, 3.84, 15.0}) {
-            TablaDecisionZ tabla(40, 31, k, umbral);
+            CriterioZ criterio(40, 31, k, umbral);
             for (int NulF : {0, 3})
                 for (int NulC : {0, 5}) {
                     std::vector<std::int32_t> A, C;
@@ -203,11 +202,11 @@ TEST(Nucleos, CribaEnLoteIgualALaEscalar) {
                             C.push_back(c);
                         }
                     std::vector<std::int64_t> quizas(A.size());
-                    tabla.CribarLote(A.data(), C.data(), static_cast<int>(A.size()), NulF, NulC, quizas.data());
+                    criterio.CribarLote(A.data(), C.data(), static_cast<int>(A.size()), NulF, NulC, quizas.data());
                     for (std::size_t i = 0; i < A.size(); ++i) {
-                        EXPECT_EQ(quizas[i] == 0, tabla.FallaSegura(A[i], NulF, C[i], NulC)) << A[i] << " " << C[i];
+                        EXPECT_EQ(quizas[i] == 0, criterio.FallaSegura(A[i], NulF, C[i], NulC)) << A[i] << " " << C[i];
                         if (quizas[i] == 0) {
-                            EXPECT_EQ(tabla.Calcular(A[i], NulF, C[i], NulC), Veredicto::Falla) << A[i] << " " << C[i];
+                            EXPECT_EQ(criterio.Calcular(A[i], NulF, C[i], NulC), Veredicto::Falla) << A[i] << " " << C[i];
                         }
                     }
                 }
@@ -223,10 +222,10 @@ TEST(Nucleos, CribaRespetaElUmbralExacto) {
             const double Z = AplicarTestZ(300, 300, A, C, 0.5, 7, 11);
             const double Z2 = Z * Z;
             if (Z2 < 1e-3) continue;
-            TablaDecisionZ igual(300, 300, 0.5, Z2);
+            CriterioZ igual(300, 300, 0.5, Z2);
             EXPECT_EQ(igual.Decidir(A, 7, C, 11), Veredicto::Pasa) << A << " " << C;
             EXPECT_FALSE(igual.FallaSegura(A, 7, C, 11));
-            TablaDecisionZ encima(300, 300, 0.5, std::nextafter(Z2, 1e9));
+            CriterioZ encima(300, 300, 0.5, std::nextafter(Z2, 1e9));
             EXPECT_EQ(encima.Decidir(A, 7, C, 11), Veredicto::Falla);
         }
 }

@@ -15,8 +15,8 @@ public:
           estado_(estado),
           n_(n),
           cont_(ctx.tablas->pF, ctx.tablas->pC, ctx.numEstudios),
-          tabla_(ctx.intermedios ? nullptr : &TablaDe(ctx, estado)),
-          eval_(ctx, estado, cont_, tabla_, memo_) {}
+          criterio_(ctx.intermedios ? nullptr : &CriterioDe(ctx, estado)),
+          eval_(ctx, estado, cont_, criterio_, memo_) {}
 
     void Ejecutar(RangoTrabajador rango, ContadorProgreso& progreso) {
         for (std::int32_t v = rango.ini; v <= rango.fin; ++v) {
@@ -68,7 +68,7 @@ private:
     void Hard() {
         Grupos<K> G;
         G.fill(1);
-        if (ctx_.intermedios || !tabla_) {
+        if (ctx_.intermedios || !criterio_) {
             do {
                 estado_.mvarControldeImpresionFuzzy = 0;
                 eval_.Hard(X_, G, 1);
@@ -85,11 +85,11 @@ private:
         }
         std::int32_t nulF, nulC;
         cont_.Faltantes(1, nulF, nulC);
-        tabla_->CribarLote(A, C, n, nulF, nulC, quizas);
+        criterio_->CribarLote(A, C, n, nulF, nulC, quizas);
         for (int i = 0; i < n; ++i) {
             if (!quizas[i]) continue;
-            // Past the screen few cases remain: computing Z beats the table (cache misses).
-            if (tabla_->Calcular(A[i], nulF, C[i], nulC) != Veredicto::Pasa) continue;
+            // Past the screen few cases remain: Z is computed for them.
+            if (criterio_->Calcular(A[i], nulF, C[i], nulC) != Veredicto::Pasa) continue;
             for (int j = K - 1, r = i; j >= 0; --j, r /= 3) G[static_cast<std::size_t>(j)] = r % 3 + 1;
             estado_.mvarControldeImpresionFuzzy = 0;
             eval_.Hard(X_, G, 1);
@@ -101,7 +101,7 @@ private:
     std::int32_t n_;
     Variables<K> X_{};
     ContadorPrefijo<K> cont_;
-    TablaDecisionZ* tabla_;
+    CriterioZ* criterio_;
     MemoriaFuzzy<K> memo_;
     Evaluador<K, ContadorPrefijo<K>> eval_;
     std::uint64_t casos_ = 0;

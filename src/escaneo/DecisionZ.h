@@ -1,15 +1,16 @@
 #pragma once
-// Decision of the Z test against a threshold, and a lazily built table of
-// decisions.
+// Decision of the Z test against a threshold, with a cheap screen that
+// proves most failures without the logarithm.
 //
 // For fixed totals T1, T2, correction k and threshold u, the verdict of the
-// test depends only on the counts (A, NulF, C, NulC). The table keeps, per
-// (NulF, NulC), the verdict of every (A, C) already met; a cell is filled by
-// computing Z exactly as AplicarTestZ does, so the table gives the very
-// decision that computing Z gives.
+// test depends only on the counts (A, NulF, C, NulC). A test the screen does
+// not settle is decided by computing Z exactly as AplicarTestZ does, so the
+// verdict is always the one that computing Z gives.
+//
+// (A table of decisions per (NulF, NulC) was tried and measured: past the
+// screen few tests remain, and the table's memory cost more than it saved,
+// in every worker.)
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 #include "escaneo/TestZ.h"
 
@@ -24,18 +25,15 @@ inline Veredicto Clasificar(double Z2, double umbral) {
     return Veredicto::Ninguno;
 }
 
-class TablaDecisionZ {
+class CriterioZ {
 public:
-    TablaDecisionZ(double T1, double T2, double k, double umbral);
+    CriterioZ(double T1, double T2, double k, double umbral);
     bool Coincide(double T1, double T2, double k, double umbral) const;
 
-    Veredicto Decidir(std::int32_t A, std::int32_t NulF, std::int32_t C, std::int32_t NulC) {
+    Veredicto Decidir(std::int32_t A, std::int32_t NulF, std::int32_t C, std::int32_t NulC) const {
         if (FallaSegura(A, NulF, C, NulC)) return Veredicto::Falla;
-        return DecidirEnTabla(A, NulF, C, NulC);
+        return Calcular(A, NulF, C, NulC);
     }
-
-    // The verdict from the table, filling the cell on first use.
-    Veredicto DecidirEnTabla(std::int32_t A, std::int32_t NulF, std::int32_t C, std::int32_t NulC);
 
     Veredicto Calcular(std::int32_t A, std::int32_t NulF, std::int32_t C, std::int32_t NulC) const {
         const double Z = AplicarTestZ(T1_, T2_, A, C, k_, NulF, NulC);
@@ -71,14 +69,9 @@ public:
     }
 
 private:
-    void Reservar(std::size_t t);
     bool cribaUtil_ = false;
     double umbralCriba_ = 0;
     double T1_, T2_, k_, umbral_;
-    std::int32_t n1_ = 0, n2_ = 0;
-    bool util_ = false;  // the totals are whole counts the table can index
-    std::vector<std::unique_ptr<std::uint8_t[]>> celdas_;  // 2 bits per (A, C), per (NulF, NulC)
-    std::size_t bytesReservados_ = 0;  // held by the tables of celdas_, within a fixed budget
 };
 
 }  // namespace trvx

@@ -4,12 +4,12 @@
 
 namespace trvx {
 
-TablaDecisionZ& TablaDe(const ContextoEvaluacion& ctx, EstadoTrabajador& estado) {
-    if (!estado.tablaDecision ||
-        !estado.tablaDecision->Coincide(ctx.casos, ctx.controles, ctx.correccion, ctx.umbralZ2))
-        estado.tablaDecision =
-            std::make_shared<TablaDecisionZ>(ctx.casos, ctx.controles, ctx.correccion, ctx.umbralZ2);
-    return *estado.tablaDecision;
+CriterioZ& CriterioDe(const ContextoEvaluacion& ctx, EstadoTrabajador& estado) {
+    if (!estado.criterioZ ||
+        !estado.criterioZ->Coincide(ctx.casos, ctx.controles, ctx.correccion, ctx.umbralZ2))
+        estado.criterioZ =
+            std::make_shared<CriterioZ>(ctx.casos, ctx.controles, ctx.correccion, ctx.umbralZ2);
+    return *estado.criterioZ;
 }
 
 template <int K>
@@ -17,8 +17,8 @@ int RealizarProcesoMemoria(const ContextoEvaluacion& ctx, EstadoTrabajador& esta
                            const Grupos<K>& G, std::int32_t estudio) {
     ContadorDirecto<K> contador(ctx.tablas->pF, ctx.tablas->pC, X);
     MemoriaFuzzy<K> memo;
-    TablaDecisionZ* tabla = ctx.intermedios ? nullptr : &TablaDe(ctx, estado);
-    Evaluador<K, ContadorDirecto<K>> evaluador(ctx, estado, contador, tabla, memo);
+    CriterioZ* criterio = ctx.intermedios ? nullptr : &CriterioDe(ctx, estado);
+    Evaluador<K, ContadorDirecto<K>> evaluador(ctx, estado, contador, criterio, memo);
     return ctx.tipo == 0 ? evaluador.Hard(X, G, estudio) : evaluador.Fuzzy(X, estudio);
 }
 

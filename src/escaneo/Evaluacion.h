@@ -16,7 +16,7 @@
 
 namespace trvx {
 
-class TablaDecisionZ;
+class CriterioZ;
 
 // What stays fixed for every evaluation a worker makes.
 struct ContextoEvaluacion {
@@ -38,9 +38,9 @@ struct ContextoEvaluacion {
 struct EstadoTrabajador {
     std::int32_t mvarControldeImpresionFuzzy = 0;  // stop flag of the fuzzy evaluation
     std::int32_t intImpresionFuzzy = 0;            // the noise filter has written its verdict
-    // Decisions of the Z test already computed (a pure cache, made on first
-    // use for the totals, correction and threshold of the evaluation).
-    std::shared_ptr<TablaDecisionZ> tablaDecision;
+    // The screened decision of the Z test for the totals, correction and
+    // threshold of the evaluation, made on first use.
+    std::shared_ptr<CriterioZ> criterioZ;
 };
 
 // Evaluates the combination X with groups G from study `estudio` on.

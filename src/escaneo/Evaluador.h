@@ -81,8 +81,8 @@ template <int K, class Contador>
 class Evaluador {
 public:
     Evaluador(const ContextoEvaluacion& ctx, EstadoTrabajador& estado, Contador& contador,
-              TablaDecisionZ* tabla, MemoriaFuzzy<K>& memo)
-        : ctx_(ctx), estado_(estado), cont_(contador), tabla_(tabla), memo_(memo) {}
+              CriterioZ* criterio, MemoriaFuzzy<K>& memo)
+        : ctx_(ctx), estado_(estado), cont_(contador), criterio_(criterio), memo_(memo) {}
 
     int Hard(const Variables<K>& X, const Grupos<K>& G, std::int32_t s) {
         const Veredicto v = Probar(X, G, s, nullptr);
@@ -110,7 +110,7 @@ private:
     // record (kept in `registro` for replay when given).
     Veredicto Probar(const Variables<K>& X, const Grupos<K>& G, std::int32_t s, std::vector<Suceso>* registro) {
         const Cuenta c = cont_.Contar(s, G);
-        if (!ctx_.intermedios && tabla_) return tabla_->Decidir(c.A, c.NulF, c.C, c.NulC);
+        if (!ctx_.intermedios && criterio_) return criterio_->Decidir(c.A, c.NulF, c.C, c.NulC);
         ConteosTest t;
         t.A = c.A;
         t.NulF = c.NulF;
@@ -170,12 +170,12 @@ private:
     const ContextoEvaluacion& ctx_;
     EstadoTrabajador& estado_;
     Contador& cont_;
-    TablaDecisionZ* tabla_;
+    CriterioZ* criterio_;
     MemoriaFuzzy<K>& memo_;
 };
 
-// The decision table of the worker for the evaluation's totals, correction
+// The Z-test criterion of the worker for the evaluation's totals, correction
 // and threshold, made on first use.
-TablaDecisionZ& TablaDe(const ContextoEvaluacion& ctx, EstadoTrabajador& estado);
+CriterioZ& CriterioDe(const ContextoEvaluacion& ctx, EstadoTrabajador& estado);
 
 }  // namespace trvx
