@@ -10,6 +10,7 @@
 #include "banco_escaneo.h"
 #include "escaneo/ContadorPrefijo.h"
 #include "escaneo/DecisionZ.h"
+#include "escaneo/NucleoNueve.h"
 #include "escaneo/Nucleos.h"
 
 namespace {
@@ -228,6 +229,35 @@ TEST(Nucleos, CribaRespetaElUmbralExacto) {
             CriterioZ encima(300, 300, 0.5, std::nextafter(Z2, 1e9));
             EXPECT_EQ(encima.Decidir(A, 7, C, 11), Veredicto::Falla);
         }
+}
+
+}  // namespace
+
+namespace {
+
+// The vector count of nine groups and the missing count equals the scalar
+// one for every row length: short rows, lengths that leave a tail of words,
+// and rows long enough that the byte counters are emptied on the way.
+TEST(Nucleos, NueveConVectoresIgualAlEscalar) {
+    using namespace trvx;
+    if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 on this processor";
+    std::mt19937_64 azar(99);
+    for (std::size_t w : {1u, 3u, 4u, 5u, 8u, 15u, 123u, 124u, 125u, 130u, 260u}) {
+        std::vector<std::uint64_t> filas(3 * w), o(w), planos(4 * w);
+        for (int prueba = 0; prueba < 4; ++prueba) {
+            // Dense and sparse words, so that byte counts reach their maximum.
+            auto palabra = [&] { return prueba % 2 ? ~std::uint64_t{0} : azar(); };
+            for (auto& x : filas) x = palabra();
+            for (auto& x : o) x = azar() & azar();
+            for (auto& x : planos) x = palabra();
+            const PlanosVariable q{{planos.data(), planos.data() + w, planos.data() + 2 * w, planos.data() + 3 * w}};
+            std::int32_t a[9], b[9];
+            const std::int32_t fa = ContarNueveEscalar(filas.data(), o.data(), q, w, a);
+            const std::int32_t fb = ContarNueveAvx2(filas.data(), o.data(), q, w, b);
+            EXPECT_EQ(fa, fb) << w;
+            for (int i = 0; i < 9; ++i) EXPECT_EQ(a[i], b[i]) << w << " " << i;
+        }
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "datos/AlmacenGenotipos.h"
+#include "escaneo/NucleoNueve.h"
 #include "escaneo/Nucleos.h"
 
 namespace trvx {
@@ -22,7 +23,8 @@ template <int K>
 class ContadorPrefijo {
 public:
     ContadorPrefijo(const std::vector<TablaGenotipos>& grupo1, const std::vector<TablaGenotipos>& grupo2,
-                    std::int32_t numEstudios) {
+                    std::int32_t numEstudios)
+        : nucleo_(ElegirNucleoNueve(grupo1.empty() ? 0 : std::max(grupo1[0].Palabras(), grupo2[0].Palabras()))) {
         for (std::int32_t s = 0; s < numEstudios; ++s)
             estudios_.push_back({Lado(grupo1[static_cast<std::size_t>(s)]),
                                  Lado(grupo2[static_cast<std::size_t>(s)]), 0, false});
@@ -70,17 +72,15 @@ public:
     // 3 of the last variable (nine counts, row by row), in one pass over the
     // words: the last variable's planes are read once for the three rows.
     // Requires K >= 2.
-    // The first block (p0 = 0) also yields the missing counts of the
-    // combination, in the same pass.
+    // The same pass yields the missing counts of the combination.
     void PortadoresNueve(std::int32_t s, int p0, std::int32_t A[9], std::int32_t C[9]) {
         Estudio& e = Preparar(s);
-        if (p0 == 0 && !e.faltantesListos) {
-            e.nulF = e.f.template Nueve<true>(p0, X_[K - 1], A);
-            e.nulC = e.c.template Nueve<true>(p0, X_[K - 1], C);
+        const std::int32_t nulF = e.f.Nueve(nucleo_, p0, X_[K - 1], A);
+        const std::int32_t nulC = e.c.Nueve(nucleo_, p0, X_[K - 1], C);
+        if (!e.faltantesListos) {
+            e.nulF = nulF;
+            e.nulC = nulC;
             e.faltantesListos = true;
-        } else {
-            e.f.template Nueve<false>(p0, X_[K - 1], A);
-            e.c.template Nueve<false>(p0, X_[K - 1], C);
         }
     }
 
@@ -140,35 +140,12 @@ private:
             if constexpr (K == 1) return ContarFilas(t->Plano(v, 0), w);
             else return ContarO(FilaO(K - 1), t->Plano(v, 0), w);
         }
-        // Returns the missing count when ConFaltantes, else 0.
-        template <bool ConFaltantes>
-        [[gnu::always_inline]] std::int32_t Nueve(int p0, std::int32_t v, std::int32_t n[9]) const {
-            const std::uint64_t* q0 = t->Plano(v, 0);
-            const std::uint64_t* o = FilaO(K - 1);
-            std::int32_t faltan = 0;
-            const std::uint64_t* q1 = t->Plano(v, 1);
-            const std::uint64_t* q2 = t->Plano(v, 2);
-            const std::uint64_t* q3 = t->Plano(v, 3);
-            const std::uint64_t* r0 = FilaY(K - 1, p0);
-            const std::uint64_t* r1 = r0 + w;
-            const std::uint64_t* r2 = r1 + w;
-            std::int32_t c[9] = {};
-            for (std::size_t i = 0; i < w; ++i) {
-                const std::uint64_t x1 = q1[i], x2 = q2[i], x3 = q3[i];
-                const std::uint64_t y0 = r0[i], y1 = r1[i], y2 = r2[i];
-                c[0] += Popcount(y0 & x1);
-                c[1] += Popcount(y0 & x2);
-                c[2] += Popcount(y0 & x3);
-                c[3] += Popcount(y1 & x1);
-                c[4] += Popcount(y1 & x2);
-                c[5] += Popcount(y1 & x3);
-                c[6] += Popcount(y2 & x1);
-                c[7] += Popcount(y2 & x2);
-                c[8] += Popcount(y2 & x3);
-                if constexpr (ConFaltantes) faltan += Popcount(o[i] | q0[i]);
-            }
-            for (int g = 0; g < 9; ++g) n[g] = c[g];
-            return faltan;
+        // Nine carrier counts of the prefix rows p0..p0+2 with the last
+        // variable v; returns the missing count of the combination.
+        std::int32_t Nueve(NucleoNueve nucleo, int p0, std::int32_t v, std::int32_t n[9]) const {
+            const PlanosVariable q{{t->Plano(v, 0), t->Plano(v, 1), t->Plano(v, 2), t->Plano(v, 3)}};
+            if (nucleo) return nucleo(FilaY(K - 1, p0), FilaO(K - 1), q, w, n);
+            return ContarNueveEscalar(FilaY(K - 1, p0), FilaO(K - 1), q, w, n);
         }
         void Tres(int p, std::int32_t v, std::int32_t n[3]) const {
             const std::uint64_t* q1 = t->Plano(v, 1);
@@ -219,6 +196,7 @@ private:
 
     Variables<K> X_{};
     std::vector<Estudio> estudios_;
+    NucleoNueve nucleo_;
 };
 
 }  // namespace trvx

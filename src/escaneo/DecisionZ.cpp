@@ -38,7 +38,7 @@ void CriterioZ::CribarLote(const std::int32_t* A, const std::int32_t* C, int n, 
         const double b = (T1 - Ai - nf) + k, d = (T2 - Ci - nc) + k;
         const double ad = a * d, bc = b * c;
         const double dif = ad - bc;
-        const double suma = b * c * d + a * c * d + a * b * d + a * b * c;
+        const double suma = c * d * (a + b) + a * b * (c + d);
         const bool falla = (a > 0) & (b > 0) & (c > 0) & (d > 0) & (dif * dif < u * suma);
         quizas[i] = falla ? 0 : 1;
     }

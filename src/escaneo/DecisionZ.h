@@ -52,7 +52,8 @@ public:
     // d = D + k all positive, OR = ad / bc, and |ln x| <= |x - 1| / sqrt(x)
     // for every x > 0 gives
     //   Z2 = ln(OR)^2 / SE^2 <= (ad - bc)^2 / (ad bc SE^2)
-    //      = (ad - bc)^2 / (bcd + acd + abd + abc).
+    //      = (ad - bc)^2 / (bcd + acd + abd + abc)
+    //      = (ad - bc)^2 / (cd (a + b) + ab (c + d)).
     // The threshold is shrunk by a relative margin far above the rounding of
     // both this bound and of the computed Z, so that the computed Z2 is below
     // u whenever this holds; thresholds too small for that margin are never
@@ -64,7 +65,7 @@ public:
         if (!(a > 0 && b > 0 && c > 0 && d > 0)) return false;
         const double ad = a * d, bc = b * c;
         const double dif = ad - bc;
-        const double suma = b * c * d + a * c * d + a * b * d + a * b * c;
+        const double suma = c * d * (a + b) + a * b * (c + d);
         return dif * dif < umbralCriba_ * suma;
     }
 
