@@ -31,19 +31,24 @@ inline std::int32_t ContarNueveEscalar(const std::uint64_t* r, const std::uint64
     const std::uint64_t *r0 = r, *r1 = r + w, *r2 = r + 2 * w;
     std::int32_t c[9] = {};
     std::int32_t faltan = 0;
+    // Two passes (rows 0 and 1 with the missing count, then row 2) keep the
+    // counters and operands of a pass in registers.
     for (std::size_t i = 0; i < w; ++i) {
         const std::uint64_t x1 = q1[i], x2 = q2[i], x3 = q3[i];
-        const std::uint64_t y0 = r0[i], y1 = r1[i], y2 = r2[i];
+        const std::uint64_t y0 = r0[i], y1 = r1[i];
         c[0] += std::popcount(y0 & x1);
         c[1] += std::popcount(y0 & x2);
         c[2] += std::popcount(y0 & x3);
         c[3] += std::popcount(y1 & x1);
         c[4] += std::popcount(y1 & x2);
         c[5] += std::popcount(y1 & x3);
-        c[6] += std::popcount(y2 & x1);
-        c[7] += std::popcount(y2 & x2);
-        c[8] += std::popcount(y2 & x3);
         faltan += std::popcount(o[i] | q0[i]);
+    }
+    for (std::size_t i = 0; i < w; ++i) {
+        const std::uint64_t y2 = r2[i];
+        c[6] += std::popcount(y2 & q1[i]);
+        c[7] += std::popcount(y2 & q2[i]);
+        c[8] += std::popcount(y2 & q3[i]);
     }
     for (int g = 0; g < 9; ++g) n[g] = c[g];
     return faltan;
