@@ -43,6 +43,16 @@ TEST_F(Registros, HardResultGoesWhereTheDestinationSays) {
     EXPECT_EQ(Leer(ok, "ok"), "7 3\n7 3\n");
 }
 
+// A worker that writes more than a million result lines keeps one record per
+// line: no line around the old record limit loses its line end.
+TEST_F(Registros, ResultFileStaysOneRecordPerLinePastAMillionRecords) {
+    constexpr int kRegistros = 1000002;
+    for (int i = 1; i <= kRegistros; ++i) trvx::GuardaDatosHard<2>({i, i + 1}, {1, 3}, -1, f);
+    const std::string t = Leer(res, "res");
+    EXPECT_EQ(std::count(t.begin(), t.end(), '\n'), kRegistros);
+    EXPECT_NE(t.find("\n999999 1 1000000 3\n1000000 1 1000001 3\n1000001 1 1000002 3\n"), std::string::npos);
+}
+
 TEST_F(Registros, FuzzyResultWritesEveryGroupFirstVariableSlowest) {
     trvx::GuardaDatosFuzzyLogic<2>({4, 9}, -1, f);
     EXPECT_EQ(Leer(res, "res"),
