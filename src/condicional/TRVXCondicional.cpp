@@ -43,22 +43,6 @@ SeleccionCondicional Seleccionar(const AlmacenGenotipos& tablas, const Parametro
     return sel;
 }
 
-ContextoEvaluacion ContextoDe(const AlmacenGenotipos& tablas, const ParametrosEntrada& p, const Configuracion& cfg,
-                              const FicherosTrabajador& ficheros) {
-    ContextoEvaluacion ctx;
-    ctx.tablas = &tablas;
-    ctx.casos = p.lngNumIndividuosF;
-    ctx.controlesFiltro = p.lngNumIndividuosCF;
-    ctx.controles = p.lngNumIndividuosC;
-    ctx.tipo = p.intTipoProceso;
-    ctx.umbralZ2 = p.dblUmbralZ2;
-    ctx.correccion = p.dblCorreccion;
-    ctx.numEstudios = p.intNumEstudios;
-    ctx.intermedios = cfg.Intermedios();
-    ctx.filtro = cfg.Filtro();
-    ctx.ficheros = ficheros;
-    return ctx;
-}
 
 // The simultaneous scan of the run's order for one position; an order
 // outside 1..4 evaluates nothing.
@@ -96,7 +80,7 @@ bool EjecutarSimultaneo(const AlmacenGenotipos& tablas, const ParametrosEntrada&
     const auto limites = EstablecerLimitesProcesos(cfg.NumProcesos, n, p.intOrdenCombinacion, 1, 0);
     return LanzarTrabajadores(cfg, true, static_cast<std::uint64_t>(n),
                               [&](int k, const FicherosTrabajador& f, ContadorProgreso& progreso) {
-                                  const ContextoEvaluacion ctx = ContextoDe(tablas, p, cfg, f);
+                                  const ContextoEvaluacion ctx = ContextoEvaluacionDe(tablas, p, cfg, f);
                                   EstadoTrabajador estado;
                                   const RangoTrabajador r = RangoDe(limites, k, n);
                                   for (std::int32_t pos = r.ini; pos <= r.fin; ++pos) {
@@ -116,7 +100,7 @@ bool EjecutarCondicional(const AlmacenGenotipos& tablas, const ParametrosEntrada
     const auto limites = EstablecerLimitesProcesos(cfg.NumProcesos, n, p.intOrdenCombinacion, 0, 0);
     return LanzarTrabajadores(cfg, false, static_cast<std::uint64_t>(sel.intNumVariablesSeleccionadas),
                               [&](int k, const FicherosTrabajador& f, ContadorProgreso& progreso) {
-                                  const ContextoEvaluacion ctx = ContextoDe(tablas, p, cfg, f);
+                                  const ContextoEvaluacion ctx = ContextoEvaluacionDe(tablas, p, cfg, f);
                                   EstadoTrabajador estado;
                                   const RangoTrabajador r = RangoDe(limites, k, n);
                                   for (std::int32_t v = r.ini; v <= r.fin; ++v) {

@@ -12,6 +12,23 @@ CriterioZ& CriterioDe(const ContextoEvaluacion& ctx, EstadoTrabajador& estado) {
     return *estado.criterioZ;
 }
 
+ContextoEvaluacion ContextoEvaluacionDe(const AlmacenGenotipos& tablas, const ParametrosEntrada& p,
+                                        const Configuracion& cfg, const FicherosTrabajador& ficheros) {
+    ContextoEvaluacion ctx;
+    ctx.tablas = &tablas;
+    ctx.casos = p.lngNumIndividuosF;
+    ctx.controlesFiltro = p.lngNumIndividuosCF;
+    ctx.controles = p.lngNumIndividuosC;
+    ctx.tipo = p.intTipoProceso;
+    ctx.umbralZ2 = p.dblUmbralZ2;
+    ctx.correccion = p.dblCorreccion;
+    ctx.numEstudios = p.intNumEstudios;
+    ctx.intermedios = cfg.Intermedios();
+    ctx.filtro = cfg.Filtro();
+    ctx.ficheros = ficheros;
+    return ctx;
+}
+
 template <int K>
 int RealizarProcesoMemoria(const ContextoEvaluacion& ctx, EstadoTrabajador& estado, const Variables<K>& X,
                            const Grupos<K>& G, std::int32_t estudio) {

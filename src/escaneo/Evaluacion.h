@@ -33,6 +33,12 @@ struct ContextoEvaluacion {
     FicherosTrabajador ficheros;
 };
 
+// The context of a worker's evaluations from the run parameters: the
+// individual counts of each group, kind, threshold, correction, studies and
+// settings, and the worker's files.
+ContextoEvaluacion ContextoEvaluacionDe(const AlmacenGenotipos& tablas, const ParametrosEntrada& p,
+                                        const Configuracion& cfg, const FicherosTrabajador& ficheros);
+
 // The worker's mutable flags. Callers clear mvarControldeImpresionFuzzy
 // immediately before every call of RealizarProcesoMemoria.
 struct EstadoTrabajador {

@@ -17,18 +17,7 @@ template <int K>
 void Trabajador(const ParametrosEntrada& p, const Configuracion& cfg, const AlmacenGenotipos& tablas,
                 RangoTrabajador rango, int k, ContadorProgreso& progreso) {
     FicherosEscaneo ficheros(cfg, p.intOrdenCombinacion, k);
-    ContextoEvaluacion ctx;
-    ctx.tablas = &tablas;
-    ctx.casos = p.lngNumIndividuosF;
-    ctx.controlesFiltro = p.lngNumIndividuosCF;
-    ctx.controles = p.lngNumIndividuosC;
-    ctx.tipo = p.intTipoProceso;
-    ctx.umbralZ2 = p.dblUmbralZ2;
-    ctx.correccion = p.dblCorreccion;
-    ctx.numEstudios = p.intNumEstudios;
-    ctx.intermedios = cfg.Intermedios();
-    ctx.filtro = cfg.Filtro();
-    ctx.ficheros = ficheros.Punteros();
+    const ContextoEvaluacion ctx = ContextoEvaluacionDe(tablas, p, cfg, ficheros.Punteros());
     EstadoTrabajador estado;
     BarrerCombinaciones<K>(ctx, estado, rango, p.lngNumVariables, progreso);
     ficheros.Cerrar();
