@@ -122,6 +122,9 @@ const Caso kCasos[] = {
     {"Cuatri_fuzzy", 3, 1, 0, 1, 2, 3, "0.5", "1.0", 7, 25, 25, 25, 13},
     {"Penta_hard", 4, 0, 0, 1, 2, 2, "0.5", "0.3", 7, 30, 30, 30, 14},
     {"Penta_fuzzy", 4, 1, 1, 1, 2, 2, "0.5", "0.8", 6, 40, 40, 40, 15},
+    // Rows of at least eight words: the vector count, where the processor has it.
+    {"Dig_hard_filas_largas", 1, 0, 0, 1, 2, 2, "0.5", "1.5", 12, 520, 470, 455, 16},
+    {"Tri_hard_filas_largas", 2, 0, 0, 0, 2, 2, "0.5", "2.5", 8, 600, 512, 512, 17},
 };
 
 INSTANTIATE_TEST_SUITE_P(Casos, EscaneoExtremo, ::testing::ValuesIn(kCasos),

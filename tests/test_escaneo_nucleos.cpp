@@ -100,7 +100,8 @@ void CompararConteos(int individuos, unsigned semilla) {
 }
 
 TEST(Nucleos, ConteosIgualesAlRecuentoPorIndividuo) {
-    for (int individuos : {1, 63, 64, 65, 130, 300}) {
+    // 520 and 1100 individuals take the vector count where the processor has it.
+    for (int individuos : {1, 63, 64, 65, 130, 300, 520, 1100}) {
         CompararConteos<1>(individuos, 1u + static_cast<unsigned>(individuos));
         CompararConteos<2>(individuos, 2u + static_cast<unsigned>(individuos));
         CompararConteos<3>(individuos, 3u + static_cast<unsigned>(individuos));
