@@ -49,6 +49,26 @@ TEST_F(Principal, LineEndsOfOtherSystemsAndExtraLines) {
     EXPECT_EQ(e.salidaEstandar, "Cargando datos entrada\n10\n1\n0\n3.84\n5\n1\n10\n10\n10\n0.5\n3.84\n0\n1\n0\n");
 }
 
+// A parameter line longer than any buffer is one value: here an output
+// directory of more than 300 characters, used by a post-hoc run.
+TEST_F(Principal, LongLinesAreReadWhole) {
+    std::string largo = dir.Ruta();
+    while (largo.size() < 320) largo += "/directorio_de_salida_con_nombre_largo";
+    CrearDirectorio(largo);
+    EscribirEstudios(p.rutaEntrada, {{"12", "21"}}, {{"21", "12"}});
+    EscribirFichero(dir / "lista.txt", "");
+    p.numVariables = 2;
+    p.nF = p.nC = p.nCF = 2;
+    p.origen = 2;
+    p.rutaSalida = largo;
+    p.rutaPostHoc = dir / "lista.txt";
+    Escribir(TextoDatosEntrada(p));
+    const auto e = EjecutarTrvx(dir.Ruta());
+    EXPECT_EQ(e.estado, 0) << e.salidaEstandar << e.errorEstandar;
+    EXPECT_TRUE(Existe(largo + "/PosHoc.txt"));
+    EXPECT_TRUE(Existe(largo + "/VarResMismaDireccion.txt"));
+}
+
 TEST_F(Principal, InvalidSettingsAreRejectedNamingTheLine) {
     p.numProcesos = 0;
     Escribir(TextoDatosEntrada(p));
