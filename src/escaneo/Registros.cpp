@@ -1,6 +1,7 @@
 #include "escaneo/Registros.h"
 
 #include "escaneo/TestZ.h"
+#include "salida/FormatoNumerico.h"
 
 namespace trvx {
 
@@ -37,14 +38,25 @@ void GuardaDatosHard(const Variables<K>& X, const Grupos<K>& G, int destino, con
 template <int K>
 void GuardaDatosFuzzyLogic(const Variables<K>& X, int destino, const FicherosTrabajador& f) {
     FicheroSalida& out = FicheroDestino(destino, f);
-    Grupos<K> G;
-    G.fill(1);
+    // The 3^K lines differ only in their group digits: the line is composed
+    // once with every group 1 and the digits are changed in place.
+    char linea[K * (kMaxTextoNumero + 3)];
+    char* digito[K];
+    char* p = linea;
+    for (int i = 0; i < K; ++i) {
+        p = EscribirEntero(p, X[static_cast<std::size_t>(i)]);
+        *p++ = ' ';
+        digito[i] = p;
+        *p++ = '1';
+        *p++ = i + 1 < K ? ' ' : '\n';
+    }
+    const std::string_view texto(linea, static_cast<std::size_t>(p - linea));
     for (;;) {
-        LineaResultado<K>(out, X, G);
+        out.Texto(texto);
         int i = K - 1;
-        while (i >= 0 && G[static_cast<std::size_t>(i)] == 3) G[static_cast<std::size_t>(i--)] = 1;
+        while (i >= 0 && *digito[i] == '3') *digito[i--] = '1';
         if (i < 0) break;
-        ++G[static_cast<std::size_t>(i)];
+        ++*digito[i];
     }
 }
 
