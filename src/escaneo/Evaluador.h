@@ -111,16 +111,7 @@ private:
     Veredicto Probar(const Variables<K>& X, const Grupos<K>& G, std::int32_t s, std::vector<Suceso>* registro) {
         const Cuenta c = cont_.Contar(s, G);
         if (!ctx_.intermedios && criterio_) return criterio_->Decidir(c.A, c.NulF, c.C, c.NulC);
-        ConteosTest t;
-        t.A = c.A;
-        t.NulF = c.NulF;
-        t.C = c.C;
-        t.NulC = c.NulC;
-        t.Z = AplicarTestZ(ctx_.casos, ctx_.controles, t.A, t.C, ctx_.correccion, t.NulF, t.NulC);
-        t.Z2 = t.Z * t.Z;
-        t.T1 = ctx_.casos;
-        t.T2 = ctx_.controles;
-        t.k = ctx_.correccion;
+        const ConteosTest t = ProbarCuenta(c, ctx_.casos, ctx_.controles, ctx_.correccion);
         if (ctx_.intermedios) {
             ImprimeResultadosIntermedios<K>(X, G, t, s, 0, ctx_.ficheros);
             if (registro) registro->push_back({G, t, false});

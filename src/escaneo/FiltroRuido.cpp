@@ -31,16 +31,7 @@ private:
 
     ConteosTest Probar(const Grupos<K>& G, std::int32_t s, std::vector<Suceso>* registro) {
         const Cuenta c = cont_.Contar(s, G);
-        ConteosTest t;
-        t.A = c.A;
-        t.NulF = c.NulF;
-        t.C = c.C;
-        t.NulC = c.NulC;
-        t.Z = AplicarTestZ(ctx_.controles, ctx_.controlesFiltro, t.A, t.C, ctx_.correccion, t.NulF, t.NulC);
-        t.Z2 = t.Z * t.Z;
-        t.T1 = ctx_.controles;
-        t.T2 = ctx_.controlesFiltro;
-        t.k = ctx_.correccion;
+        const ConteosTest t = ProbarCuenta(c, ctx_.controles, ctx_.controlesFiltro, ctx_.correccion);
         if (ctx_.intermedios) {
             ImprimeResultadosIntermedios<K>(X_, G, t, s, 1, ctx_.ficheros);
             if (registro) registro->push_back({G, t, false});

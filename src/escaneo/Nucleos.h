@@ -11,6 +11,7 @@
 
 #include "datos/TablaGenotipos.h"
 #include "escaneo/Registros.h"
+#include "escaneo/TestZ.h"
 
 namespace trvx {
 
@@ -19,6 +20,22 @@ namespace trvx {
 struct Cuenta {
     std::int32_t A = 0, NulF = 0, C = 0, NulC = 0;
 };
+
+// The Z test of one group's counts between two groups of T1 and T2
+// individuals, with everything an intermediate record prints.
+inline ConteosTest ProbarCuenta(const Cuenta& c, double T1, double T2, double k) {
+    ConteosTest t;
+    t.A = c.A;
+    t.NulF = c.NulF;
+    t.C = c.C;
+    t.NulC = c.NulC;
+    t.Z = AplicarTestZ(T1, T2, t.A, t.C, k, t.NulF, t.NulC);
+    t.Z2 = t.Z * t.Z;
+    t.T1 = T1;
+    t.T2 = T2;
+    t.k = k;
+    return t;
+}
 
 // Carriers and missing individuals of one group of individuals.
 struct CuentaLado {
