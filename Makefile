@@ -1,21 +1,25 @@
 # Thin wrapper over CMake.
 JOBS ?= $(shell nproc)
 
-.PHONY: all test bench demo clean
+.PHONY: all test bench demo clean deps
 
-all:
+# Installs what a fresh Debian machine lacks (shared with .ci/run).
+deps:
+	bash .ci/dependencias
+
+all: deps
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug
 	cmake --build build -j $(JOBS)
 
 test: all
 	cd build && ctest --output-on-failure -j $(JOBS)
 
-bench:
+bench: deps
 	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release
 	cmake --build build-release -j $(JOBS) --target trvx trvx_bench
 	./build-release/trvx_bench
 
-demo:
+demo: deps
 	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release
 	cmake --build build-release -j $(JOBS) --target trvx
 	bash examples/demo/ejecutar.sh build-release/trvx

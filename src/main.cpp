@@ -1,19 +1,28 @@
-// Entry point: read the run parameters, echo them, run one analysis.
+// Entry point. Without arguments: read the run parameters, echo them, run one
+// analysis. With arguments: a subcommand (import, report), --help, --version,
+// or options of the batch run.
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "cocientechi/TRVXProceso2.h"
 #include "condicional/TRVXCondicional.h"
+#include "control/Ayuda.h"
 #include "control/ErrorFatal.h"
+#include "control/LineaOrdenes.h"
+#include "control/OpcionesLote.h"
 #include "control/LimitesProcesos.h"
 #include "control/ParametrosEntrada.h"
 #include "escaneo/TRVXProceso.h"
+#include "importar/OrdenImportar.h"
+#include "informe/OrdenInforme.h"
 #include "modelos/ProcesoTRVX256Models.h"
 #include "posthoc/ProcesoPostHoc.h"
 
 namespace {
 
-void Ejecutar() {
+void Ejecutar(const trvx::OpcionesLote&) {
     using namespace trvx;
     const ParametrosEntrada p = CargarDatosEntrada();
     const Configuracion cfg = ConfiguracionDe(p);
@@ -37,11 +46,36 @@ void Ejecutar() {
     }
 }
 
+// Chooses what the arguments ask for; returns the exit status.
+int Despachar(const std::vector<std::string>& args) {
+    using namespace trvx;
+    if (!args.empty()) {
+        const std::vector<std::string> resto(args.begin() + 1, args.end());
+        if (args[0] == "import") return OrdenImportar(resto);
+        if (args[0] == "report") return OrdenInforme(resto);
+        if (args[0] == "--help" || args[0] == "-h") {
+            std::fputs(TextoUso().c_str(), stdout);
+            return 0;
+        }
+        if (args[0] == "--version") {
+            std::fputs(TextoVersion().c_str(), stdout);
+            return 0;
+        }
+    }
+    Ejecutar(AnalizarOpcionesLote(args));
+    return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    int estado = 0;
     try {
-        Ejecutar();
+        estado = Despachar(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const trvx::ErrorUso& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "trvx: %s\n%s", e.what(), e.uso().c_str());
+        return 2;
     } catch (const trvx::ErrorFatal& e) {
         trvx::InformarErrorFatal(e);
         return 1;
@@ -51,5 +85,5 @@ int main() {
         return 1;
     }
     std::fflush(stdout);
-    return std::ferror(stdout) ? 1 : 0;
+    return std::ferror(stdout) ? 1 : estado;
 }
