@@ -523,3 +523,18 @@ TEST(Importar, AyudaEnLaSalidaEstandar) {
     EXPECT_NE(e.salidaEstandar.find("--filter-share F"), std::string::npos);
     EXPECT_EQ(e.errorEstandar, "");
 }
+
+TEST(Importar, ElEjemploPlinkEncuentraSuParSembrado) {
+    DirectorioTemporal dir;
+    const std::string ejemplo = std::string(TRVX_EJEMPLOS) + "/plink/";
+    const auto e = EjecutarTrvxCon(dir.Ruta(), {"import", "--bfile", ejemplo + "ejemplo", "--within",
+                                                ejemplo + "estratos.txt", "--workers", "2", "--out", "run"});
+    ASSERT_EQ(e.estado, 0) << e.errorEstandar;
+    ASSERT_EQ(EjecutarTrvx(dir / "run").estado, 0);
+    std::string resultados;
+    for (const auto& [ruta, texto] : Subarbol(dir / "run/out/Resultados")) resultados += texto;
+    EXPECT_EQ(resultados, "7 3 23 1\n");
+    const auto variables = Lineas(LeerFichero(dir / "run/variables.tsv"));
+    EXPECT_EQ(variables.at(7).substr(0, 9), "7\trs1007\t");
+    EXPECT_EQ(variables.at(23).substr(0, 10), "23\trs1023\t");
+}
