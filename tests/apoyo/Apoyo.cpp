@@ -118,9 +118,13 @@ void EscribirEstudios(const std::string& dir, const std::vector<Matriz>& F, cons
 
 Ejecucion EjecutarTrvx(const std::string& dir, const std::string& binario) {
     const std::string bin = binario.empty() ? std::string(TRVX_BINARIO) : binario;
+    return EjecutarEn(dir, "'" + bin + "'");
+}
+
+Ejecucion EjecutarEn(const std::string& dir, const std::string& orden) {
     const std::string out = dir + "/.stdout", err = dir + "/.stderr";
-    std::string orden = "cd '" + dir + "' && '" + bin + "' </dev/null >'" + out + "' 2>'" + err + "'";
-    int r = std::system(orden.c_str());
+    const std::string completa = "cd '" + dir + "' && " + orden + " </dev/null >'" + out + "' 2>'" + err + "'";
+    int r = std::system(completa.c_str());
     Ejecucion e;
     if (WIFEXITED(r))
         e.estado = WEXITSTATUS(r);

@@ -79,6 +79,8 @@ struct Ejecucion {
 };
 // Runs trvx (the binary built with the tests) in `dir`, without arguments.
 Ejecucion EjecutarTrvx(const std::string& dir, const std::string& binario = "");
+// Runs the shell command line `orden` in `dir` (paths without a quote).
+Ejecucion EjecutarEn(const std::string& dir, const std::string& orden);
 
 // Every regular file below `dir`, by relative path, with its content.
 std::map<std::string, std::string> ArbolFicheros(const std::string& dir);

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <sys/types.h>
-#include <sys/wait.h>
 
 namespace trvx::apoyo {
 
@@ -64,21 +63,9 @@ Ejecucion EjecutarTrvxCon(const std::string& dir, const std::vector<std::string>
         for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
         return q + "'";
     };
-    const std::string out = dir + "/.stdout", err = dir + "/.stderr";
-    std::string orden = "cd " + citar(dir) + " && " + citar(TRVX_BINARIO);
+    std::string orden = citar(TRVX_BINARIO);
     for (const auto& a : args) orden += " " + citar(a);
-    orden += " </dev/null >" + citar(out) + " 2>" + citar(err);
-    const int r = std::system(orden.c_str());
-    Ejecucion e;
-    if (WIFEXITED(r))
-        e.estado = WEXITSTATUS(r);
-    else if (WIFSIGNALED(r))
-        e.estado = 128 + WTERMSIG(r);
-    e.salidaEstandar = LeerFichero(out);
-    e.errorEstandar = LeerFichero(err);
-    std::remove(out.c_str());
-    std::remove(err.c_str());
-    return e;
+    return EjecutarEn(dir, orden);
 }
 
 }  // namespace trvx::apoyo
