@@ -204,7 +204,7 @@ TEST(Importar, DirectorioCompletoDeUnConjuntoPlinkConEstratosDesiguales) {
     EXPECT_TRUE(SinTemporales(dir.Ruta()));
 }
 
-TEST(Importar, VcfTextoYComprimidoDanElMismoDirectorioQuePlink) {
+TEST(Importar, VcfTextoYComprimidoYFenotiposAparteDanElMismoDirectorioQuePlink) {
     DirectorioTemporal dir;
     const Datos d = DatosBase();
     EscribirConjuntoPlink(dir / "p", d.codigos, d.fam);
@@ -227,8 +227,13 @@ TEST(Importar, VcfTextoYComprimidoDanElMismoDirectorioQuePlink) {
     EscribirFichero(dir / "d.vcf", vcf);
     EscribirFichero(dir / "ph.txt", pheno);
     ComprimirBgzf(dir / "d.vcf", dir / "d.vcf.gz");
+    // The same set with no phenotypes in its .fam: the phenotype file gives them.
+    std::vector<FilaFam> sinFenotipo = d.fam;
+    for (auto& f : sinFenotipo) f.fenotipo = "-9";
+    EscribirConjuntoPlink(dir / "q", d.codigos, sinFenotipo);
     for (const auto& [nombre, args] : std::vector<std::pair<std::string, std::vector<std::string>>>{
              {"plink", {"--bfile", "p"}},
+             {"plink-pheno", {"--bfile", "q", "--pheno", "ph.txt"}},
              {"vcf", {"--vcf", "d.vcf", "--pheno", "ph.txt"}},
              {"gz", {"--vcf", "d.vcf.gz", "--pheno", "ph.txt"}}}) {
         std::vector<std::string> a = {"import", "--within", "w.txt", "--workers", "2", "--out", nombre};
@@ -241,6 +246,7 @@ TEST(Importar, VcfTextoYComprimidoDanElMismoDirectorioQuePlink) {
         t.erase("import.log");
         return t;
     };
+    EXPECT_EQ(sinRegistro("plink-pheno"), sinRegistro("plink"));
     EXPECT_EQ(sinRegistro("vcf"), sinRegistro("plink"));
     EXPECT_EQ(sinRegistro("gz"), sinRegistro("plink"));
 }

@@ -52,17 +52,17 @@ DirectorioEjecucion::DirectorioEjecucion(const std::string& dir, const Reparto& 
     std::string plantilla = (padre / ("." + destino.filename().string() + ".importing-XXXXXX")).string();
     if (!::mkdtemp(plantilla.data()))
         throw ErrorFatal("", "cannot create a directory beside " + dir_ + ": " + std::strerror(errno));
-    temporal_ = plantilla;
+    temporal_.ruta = plantilla;
     // mkdtemp makes the directory private; the run directory gets the usual
     // permissions of a new directory.
     const mode_t mascara = ::umask(0);
     ::umask(mascara);
-    ::chmod(temporal_.c_str(), 0777 & ~mascara);
+    ::chmod(temporal_.ruta.c_str(), 0777 & ~mascara);
     std::error_code ec;
-    fs::create_directories(fs::path(temporal_) / "in", ec);
+    fs::create_directories(fs::path(temporal_.ruta) / "in", ec);
     for (const char* d : kSubdirectoriosSalida)
-        if (!ec) fs::create_directories(fs::path(temporal_) / "out" / d, ec);
-    if (ec) throw ErrorFatal("", "cannot create the directories of " + temporal_ + ": " + ec.message());
+        if (!ec) fs::create_directories(fs::path(temporal_.ruta) / "out" / d, ec);
+    if (ec) throw ErrorFatal("", "cannot create the directories of " + temporal_.ruta + ": " + ec.message());
 
     const int numGrupos = filtro_ ? 3 : 2;
     for (int g = 0; g < numGrupos; ++g)
@@ -73,16 +73,15 @@ DirectorioEjecucion::DirectorioEjecucion(const std::string& dir, const Reparto& 
         for (int g = 0; g < numGrupos; ++g)
             AbrirGrupo(std::string("in/") + kNombresGrupo[g] + std::to_string(k + 1) + ".txt",
                        Miembros(reparto_.estudios[k], g), anchura_[g]);
-    if (!variablesTsv_.Abrir(temporal_ + "/variables.tsv"))
-        throw ErrorFatal("", "cannot create " + temporal_ + "/variables.tsv: " + variablesTsv_.Razon());
+    if (!variablesTsv_.Abrir(temporal_.ruta + "/variables.tsv"))
+        throw ErrorFatal("", "cannot create " + temporal_.ruta + "/variables.tsv: " + variablesTsv_.Razon());
     variablesTsv_.Texto("variable\tid\tchr\tpos\tallele1\tallele2\n");
 }
 
-DirectorioEjecucion::~DirectorioEjecucion() {
-    if (terminado_ || temporal_.empty()) return;
-    grupos_.clear();
+DirectorioEjecucion::Borrador::~Borrador() {
+    if (conservar || ruta.empty()) return;
     std::error_code ec;
-    fs::remove_all(temporal_, ec);
+    fs::remove_all(ruta, ec);
 }
 
 void DirectorioEjecucion::AbrirGrupo(const std::string& nombre, const std::vector<std::uint32_t>& posiciones,
@@ -91,8 +90,8 @@ void DirectorioEjecucion::AbrirGrupo(const std::string& nombre, const std::vecto
     g.posiciones = posiciones;
     g.linea.assign(static_cast<std::size_t>(anchura), '0');
     g.linea += '\n';
-    if (!g.fichero.Abrir(temporal_ + "/" + nombre))
-        throw ErrorFatal("", "cannot create " + temporal_ + "/" + nombre + ": " + g.fichero.Razon());
+    if (!g.fichero.Abrir(temporal_.ruta + "/" + nombre))
+        throw ErrorFatal("", "cannot create " + temporal_.ruta + "/" + nombre + ": " + g.fichero.Razon());
 }
 
 void DirectorioEjecucion::EscribirVariante(const Variante& v) {
@@ -113,8 +112,8 @@ void DirectorioEjecucion::EscribirVariante(const Variante& v) {
 
 void DirectorioEjecucion::EscribirTexto(const std::string& nombre, const std::string& texto) {
     FicheroSalida f;
-    if (!f.Abrir(temporal_ + "/" + nombre))
-        throw ErrorFatal("", "cannot create " + temporal_ + "/" + nombre + ": " + f.Razon());
+    if (!f.Abrir(temporal_.ruta + "/" + nombre))
+        throw ErrorFatal("", "cannot create " + temporal_.ruta + "/" + nombre + ": " + f.Razon());
     f.Texto(texto);
     f.Cerrar();
 }
@@ -137,9 +136,9 @@ void DirectorioEjecucion::Terminar(const std::string& datosEntrada, const std::v
     // The parameters file last: a directory that has it is complete.
     EscribirTexto("DatosEntrada.txt", datosEntrada);
     ComprobarDestino(dir_);
-    if (std::rename(temporal_.c_str(), dir_.c_str()) != 0)
-        throw ErrorFatal("", "cannot rename " + temporal_ + " to " + dir_ + ": " + std::strerror(errno));
-    terminado_ = true;
+    if (std::rename(temporal_.ruta.c_str(), dir_.c_str()) != 0)
+        throw ErrorFatal("", "cannot rename " + temporal_.ruta + " to " + dir_ + ": " + std::strerror(errno));
+    temporal_.conservar = true;
 }
 
 }  // namespace trvx

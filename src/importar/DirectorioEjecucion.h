@@ -27,7 +27,7 @@ public:
     // Lines of a group are as long as its largest study; the individuals of a
     // smaller study are followed by missing codes '0'.
     DirectorioEjecucion(const std::string& dir, const Reparto& reparto, bool filtro);
-    ~DirectorioEjecucion();
+    ~DirectorioEjecucion() = default;
     DirectorioEjecucion(const DirectorioEjecucion&) = delete;
     DirectorioEjecucion& operator=(const DirectorioEjecucion&) = delete;
 
@@ -50,15 +50,22 @@ private:
     void AbrirGrupo(const std::string& nombre, const std::vector<std::uint32_t>& posiciones, std::int64_t anchura);
     void EscribirTexto(const std::string& nombre, const std::string& texto);
 
+    // The temporary directory, removed with everything in it unless kept;
+    // declared before the files so that they are closed first.
+    struct Borrador {
+        std::string ruta;
+        bool conservar = false;
+        ~Borrador();
+    };
+
     std::string dir_;
-    std::string temporal_;
+    Borrador temporal_;
     const Reparto& reparto_;
     bool filtro_;
     std::int64_t anchura_[3] = {0, 0, 0};
     std::vector<Grupo> grupos_;
     FicheroSalida variablesTsv_;
     std::int64_t variables_ = 0;
-    bool terminado_ = false;
 };
 
 }  // namespace trvx

@@ -88,8 +88,10 @@ std::string ComponerRegistro(const std::vector<std::string>& args, const Opcione
     std::ostringstream log;
     log << LineaOrden(args) << "\nread:\n";
     for (const auto& l : lector.Descripcion()) log << "  " << l << "\n";
-    if (!o.pheno.empty()) log << "  " << o.pheno << ": " << fenotiposAusentes << " rows naming no one in the data\n";
-    if (!o.within.empty()) log << "  " << o.within << ": " << r.agrupadosAusentes << " rows naming no one in the data\n";
+    if (!o.pheno.empty())
+        log << "  " << o.pheno << ": " << fenotiposAusentes << " rows for individuals not in the data\n";
+    if (!o.within.empty())
+        log << "  " << o.within << ": " << r.agrupadosAusentes << " rows for individuals not in the data\n";
     std::int64_t conservados = 0;
     for (const auto& e : r.estudios) conservados += static_cast<std::int64_t>(e.F.size() + e.C.size() + e.CF.size());
     log << "individuals: " << lector.Individuos().size() << " in the data, " << conservados << " kept\n"
@@ -111,6 +113,9 @@ std::string ComponerRegistro(const std::vector<std::string>& args, const Opcione
     log << "run settings: combination size " << a.tamCombinacion << ", kind " << NombreTipoProceso(a.tipoProceso)
         << ", threshold " << TextoReal(a.umbral) << ", correction " << TextoReal(a.correccion) << ", workers "
         << a.trabajadores << "\n";
+    if (a.tipoProceso == 4)
+        log << "epistatic models: write them into ModelosEpistatico.ini in this directory and their number "
+               "into line 20 of DatosEntrada.txt\n";
     char t[64];
     std::snprintf(t, sizeof t, "time: %.3f s\n", segundos);
     log << t;
@@ -131,10 +136,6 @@ int OrdenImportar(const std::vector<std::string>& args) {
     std::vector<Individuo> individuos = lector->Individuos();
     const std::int64_t fenotiposAusentes = o.pheno.empty() ? 0 : AplicarFenotipos(o.pheno, individuos);
     const Reparto reparto = RepartirIndividuos(individuos, OpcionesRepartoDe(o));
-    for (const auto& e : reparto.estudios)
-        if (e.F.size() > std::numeric_limits<std::int32_t>::max() ||
-            e.C.size() > std::numeric_limits<std::int32_t>::max())
-            throw ErrorFatal("", "a study holds more individuals than a study file can");
     Recuento rc;
     std::unordered_set<std::string> extraer;
     if (!o.extract.empty()) {

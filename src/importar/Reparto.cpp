@@ -142,6 +142,9 @@ std::vector<std::uint32_t> SortearPosiciones(std::uint32_t n, std::uint32_t m, s
 }
 
 Reparto RepartirIndividuos(const std::vector<Individuo>& ind, const OpcionesReparto& o) {
+    // Positions are held in 32 bits, study sizes in the 32-bit lines 7 to 9.
+    if (ind.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        throw ErrorFatal("", o.origen + ": more individuals than study files can hold");
     Reparto r;
     const std::vector<std::int32_t> estudio = AsignarEstudios(ind, o, r);
     for (std::size_t i = 0; i < ind.size(); ++i) {
