@@ -1,18 +1,17 @@
 // `trvx import` run as a program: the run directory it writes, the same
-// directory from PLINK and from VCF, filter controls, --extract, padding of
-// unequal strata, the scan run in the directory, and the failures.
+// directory from PLINK and from VCF, filter controls, --extract, and the
+// failures, which leave nothing that looks complete.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <tuple>
-#include <map>
-#include <random>
-#include <sstream>
 
 #include "Apoyo.h"
 #include "ConjuntosImportar.h"
+#include "ModeloImportar.h"
 #include "control/ParametrosEntrada.h"
 
 using namespace trvx;
@@ -20,117 +19,6 @@ using namespace trvx::apoyo;
 namespace fs = std::filesystem;
 
 namespace {
-
-// A data set: genotypes (one row per variant, one code per individual), the
-// .fam rows and each individual's cluster ("" for none).
-struct Datos {
-    Matriz codigos;
-    std::vector<FilaFam> fam;
-    std::vector<std::string> cluster;
-};
-
-Datos DatosAleatorios(std::uint64_t semilla, int variantes, const std::vector<std::string>& clusters,
-                      const std::string& fenotipos) {
-    std::mt19937_64 azar(semilla);
-    Datos d;
-    d.codigos = MatrizAleatoria(azar, variantes, static_cast<int>(fenotipos.size()), 0.15);
-    for (std::size_t i = 0; i < fenotipos.size(); ++i) {
-        const std::string f = fenotipos[i] == '.' ? "-9" : std::string(1, fenotipos[i]);
-        d.fam.push_back({"F" + std::to_string(i % 3), "I" + std::to_string(i), f});
-        d.cluster.push_back(clusters[i]);
-    }
-    return d;
-}
-
-// Cluster file rows in the order `orden` of the cluster names.
-std::string TextoClusters(const Datos& d, const std::vector<std::string>& orden) {
-    std::string t;
-    for (const auto& c : orden)
-        for (std::size_t i = 0; i < d.fam.size(); ++i)
-            if (d.cluster[i] == c) t += d.fam[i].fid + "\t" + d.fam[i].iid + "\t" + c + "\n";
-    return t;
-}
-
-// Members of every study and group as the import must write them: clusters
-// in `orden`, individuals in the data's order; `filtro` names the filter
-// controls.
-struct Grupos {
-    std::vector<std::vector<std::size_t>> F, C, CF;
-};
-Grupos GruposEsperados(const Datos& d, const std::vector<std::string>& orden,
-                       const std::vector<std::string>& filtro = {}) {
-    Grupos g;
-    for (const auto& c : orden) {
-        g.F.emplace_back();
-        g.C.emplace_back();
-        g.CF.emplace_back();
-        for (std::size_t i = 0; i < d.fam.size(); ++i) {
-            if (d.cluster[i] != c) continue;
-            const bool apartado = std::find(filtro.begin(), filtro.end(), d.fam[i].iid) != filtro.end();
-            if (d.fam[i].fenotipo == "2") g.F.back().push_back(i);
-            if (d.fam[i].fenotipo == "1") (apartado ? g.CF : g.C).back().push_back(i);
-        }
-    }
-    return g;
-}
-
-std::size_t Mayor(const std::vector<std::vector<std::size_t>>& grupos) {
-    std::size_t m = 0;
-    for (const auto& g : grupos) m = std::max(m, g.size());
-    return m;
-}
-
-// Study-file matrices of the members; with `ancho` the lines are padded with
-// missing codes to that width.
-std::vector<Matriz> Matrices(const Datos& d, const std::vector<std::vector<std::size_t>>& grupos,
-                             std::size_t ancho = 0) {
-    std::vector<Matriz> ms;
-    for (const auto& g : grupos) {
-        Matriz m;
-        for (const auto& fila : d.codigos) {
-            std::string linea;
-            for (const auto i : g) linea += fila[i];
-            linea.resize(std::max(linea.size(), ancho), '0');
-            m.push_back(linea);
-        }
-        ms.push_back(m);
-    }
-    return ms;
-}
-
-std::string TextoMatriz(const Matriz& m) {
-    std::string t;
-    for (const auto& l : m) t += l + "\n";
-    return t;
-}
-
-std::vector<std::string> Lineas(const std::string& texto) {
-    std::vector<std::string> v;
-    std::istringstream s(texto);
-    for (std::string l; std::getline(s, l);) v.push_back(l);
-    return v;
-}
-
-void CambiarLinea(const std::string& ruta, std::size_t n, const std::string& valor) {
-    auto l = Lineas(LeerFichero(ruta));
-    l.at(n - 1) = valor;
-    std::string t;
-    for (const auto& x : l) t += x + "\n";
-    EscribirFichero(ruta, t);
-}
-
-ParametrosEntrada ParametrosDe(const std::string& dir) {
-    return InterpretarParametros(Lineas(LeerFichero(dir + "/DatosEntrada.txt")));
-}
-
-// Nothing named like a temporary run directory is left in `dir`.
-bool SinTemporales(const std::string& dir) {
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename().string().find(".importing-") != std::string::npos) return false;
-    return true;
-}
-
-std::map<std::string, std::string> Subarbol(const std::string& dir) { return ArbolFicheros(dir); }
 
 const std::vector<std::string> kClusters = {"b", "a", "a", "", "b", "a", "b", "a", "a", "b", "a", "b",
                                             "a", "a", "", "a", "b", "a", "b", "a", "a", "a", "b"};
@@ -163,7 +51,7 @@ TEST(Importar, DirectorioCompletoDeUnConjuntoPlinkConEstratosDesiguales) {
         esperado["F" + std::to_string(k + 1) + ".txt"] = TextoMatriz(F[k]);
         esperado["C" + std::to_string(k + 1) + ".txt"] = TextoMatriz(C[k]);
     }
-    EXPECT_EQ(Subarbol(dir / "run/in"), esperado);
+    EXPECT_EQ(ArbolFicheros(dir / "run/in"), esperado);
 
     const ParametrosEntrada p = ParametrosDe(dir / "run");
     EXPECT_EQ(p.lngNumVariables, 9);
@@ -242,7 +130,7 @@ TEST(Importar, VcfTextoYComprimidoYFenotiposAparteDanElMismoDirectorioQuePlink) 
         ASSERT_EQ(e.estado, 0) << nombre << ": " << e.errorEstandar;
     }
     auto sinRegistro = [&](const std::string& n) {
-        auto t = Subarbol(dir / n);
+        auto t = ArbolFicheros(dir / n);
         t.erase("import.log");
         return t;
     };
@@ -281,7 +169,7 @@ TEST(Importar, ControlesDeFiltroPorFicheroYPorCuota) {
     importar("cuota1", {"--filter-share", "0.35", "--seed", "9"});
     importar("cuota2", {"--filter-share", "0.35", "--seed", "9"});
     importar("cuota3", {"--filter-share", "0.35"});
-    auto in = [&](const std::string& n) { return Subarbol(dir / n + "/in"); };
+    auto in = [&](const std::string& n) { return ArbolFicheros(dir / n + "/in"); };
     EXPECT_EQ(in("cuota1"), in("cuota2"));
     EXPECT_EQ(in("cuota1").count("CF2.txt"), 1u);
     EXPECT_EQ(ParametrosDe(dir / "cuota1").intFiltroRuidos, 1);
@@ -321,124 +209,6 @@ TEST(Importar, ExtraerVariantesEnElOrdenDeLosDatos) {
     EXPECT_EQ(filas, (std::vector<std::string>{F[1], F[4], F[6]}));
     EXPECT_EQ(ParametrosDe(dir / "run").lngNumVariables, 3);
     EXPECT_NE(LeerFichero(dir / "run/import.log").find("skipped, not in x.txt (4 ids): 6\n"), std::string::npos);
-}
-
-namespace {
-
-// Two strata of unequal size with a pair (variables 2 and 5, groups 3 and
-// 1) carried by most cases, so that a hard pair scan finds something.
-Datos DatosConPar() {
-    std::vector<std::string> clusters;
-    std::string fenotipos;
-    for (int i = 0; i < 70; ++i) {
-        clusters.push_back(i % 7 < 2 ? "chico" : "grande");
-        fenotipos += i % 3 == 0 ? '2' : '1';
-    }
-    Datos d = DatosAleatorios(17, 8, clusters, fenotipos);
-    for (std::size_t i = 0; i < d.fam.size(); ++i)
-        if (d.fam[i].fenotipo == "2" && i % 4 != 1) {
-            d.codigos[1][i] = '3';
-            d.codigos[4][i] = '1';
-        }
-    return d;
-}
-
-std::vector<std::string> ArgsImportar(const std::string& out, const std::string& cluster, const std::string& cf) {
-    return {"import", "--bfile", "p", "--within", cluster, "--filter-controls", cf, "--workers", "2",
-            "--threshold", "3.84", "--out", out};
-}
-
-void PrepararConPar(const DirectorioTemporal& dir, const Datos& d) {
-    EscribirConjuntoPlink(dir / "p", d.codigos, d.fam);
-    EscribirFichero(dir / "w.txt", TextoClusters(d, {"chico", "grande"}));
-    EscribirFichero(dir / "chico.txt", TextoClusters(d, {"chico"}));
-    // Filter controls of both strata, and of the small one alone.
-    EscribirFichero(dir / "cf.txt", "x I1\nx I8\nx I4\nx I5\nx I10\nx I11\n");
-    EscribirFichero(dir / "cf_chico.txt", "x I1\nx I8\n");
-}
-
-// Runs the post-hoc mode in `run` on the list `lista` and returns PosHoc.txt.
-std::string PosHoc(const std::string& run, const std::string& lista) {
-    EscribirFichero(run + "/lista.txt", lista);
-    CambiarLinea(run + "/DatosEntrada.txt", 15, "2");
-    CambiarLinea(run + "/DatosEntrada.txt", 21, "lista.txt");
-    const auto e = EjecutarTrvx(run);
-    EXPECT_EQ(e.estado, 0) << e.errorEstandar;
-    return LeerFichero(run + "/out/PosHoc.txt");
-}
-
-}  // namespace
-
-TEST(Importar, ElEscaneoEnElDirectorioDaLoMismoQueFicherosEscritosAMano) {
-    DirectorioTemporal dir;
-    const Datos d = DatosConPar();
-    PrepararConPar(dir, d);
-    const auto e = EjecutarTrvxCon(dir.Ruta(), ArgsImportar("run", "w.txt", "cf.txt"));
-    ASSERT_EQ(e.estado, 0) << e.errorEstandar;
-    const auto r = EjecutarTrvx(dir / "run");
-    ASSERT_EQ(r.estado, 0) << r.errorEstandar;
-
-    // The same genotypes written by hand, every study with its own
-    // individuals only (trvx reads a short line as missing codes).
-    const Grupos g = GruposEsperados(d, {"chico", "grande"}, {"I1", "I8", "I4", "I5", "I10", "I11"});
-    DirectorioTemporal mano;
-    EscribirEstudios(mano / "entrada", Matrices(d, g.F), Matrices(d, g.C), Matrices(d, g.CF));
-    CrearSubdirectoriosSalida(mano / "salida");
-    Parametros p;
-    p.numVariables = 8;
-    p.numEstudios = 2;
-    p.nF = static_cast<int>(Mayor(g.F));
-    p.nC = static_cast<int>(Mayor(g.C));
-    p.nCF = static_cast<int>(Mayor(g.CF));
-    p.umbralZ2 = "3.84";
-    p.filtro = 1;
-    p.numProcesos = 2;
-    p.rutaEntrada = mano / "entrada";
-    p.rutaSalida = mano / "salida";
-    EscribirFichero(mano / "DatosEntrada.txt", TextoDatosEntrada(p));
-    const auto m = EjecutarTrvx(mano.Ruta());
-    ASSERT_EQ(m.estado, 0) << m.errorEstandar;
-    const auto resultados = Subarbol(dir / "run/out");
-    EXPECT_EQ(resultados, Subarbol(mano / "salida"));
-    EXPECT_NE(LeerFichero(dir / "run/out/Resultados/Res_1.txt").find("2 3 5 1\n"), std::string::npos)
-        << "the planted pair is found";
-}
-
-TEST(Importar, ElRellenoNoCambiaResultadosNiCifrasPosHoc) {
-    DirectorioTemporal dir;
-    const Datos d = DatosConPar();
-    PrepararConPar(dir, d);
-    ASSERT_EQ(EjecutarTrvxCon(dir.Ruta(), ArgsImportar("run", "w.txt", "cf.txt")).estado, 0);
-    ASSERT_EQ(EjecutarTrvxCon(dir.Ruta(), ArgsImportar("chico", "chico.txt", "cf_chico.txt")).estado, 0);
-    const ParametrosEntrada p = ParametrosDe(dir / "run"), q = ParametrosDe(dir / "chico");
-    ASSERT_LT(q.lngNumIndividuosF, p.lngNumIndividuosF) << "study 1 is padded in the two-study run";
-    ASSERT_LT(q.lngNumIndividuosC, p.lngNumIndividuosC);
-
-    // More padding: every line 13 missing codes longer, lines 7 to 9 to match.
-    fs::copy(dir / "run", dir / "ancho", fs::copy_options::recursive);
-    for (const auto& f : fs::directory_iterator(dir / "ancho/in")) {
-        std::string t;
-        for (const auto& l : Lineas(LeerFichero(f.path().string()))) t += l + std::string(13, '0') + "\n";
-        EscribirFichero(f.path().string(), t);
-    }
-    for (const std::size_t n : {7u, 8u, 9u})
-        CambiarLinea(dir / "ancho/DatosEntrada.txt", n, std::to_string(std::stoi(Lineas(LeerFichero(
-                                                           dir / "run/DatosEntrada.txt"))[n - 1]) + 13));
-    ASSERT_EQ(EjecutarTrvx(dir / "run").estado, 0);
-    ASSERT_EQ(EjecutarTrvx(dir / "ancho").estado, 0);
-    EXPECT_EQ(Subarbol(dir / "ancho/out"), Subarbol(dir / "run/out"));
-
-    // Post-hoc figures of every group of three pairs: the same with more
-    // padding, and study 1's rows the same as those of its stratum alone.
-    const std::string lista = "2 3 5 1\n1 1 4 2\n3 2 8 3\n";
-    const std::string ph = PosHoc(dir / "run", lista);
-    EXPECT_EQ(PosHoc(dir / "ancho", lista), ph);
-    std::string estudio1;
-    for (const auto& l : Lineas(ph))
-        if (l.find("(G1) ") != std::string::npos || l.find("(FR G1) ") != std::string::npos) estudio1 += l + "\n";
-    const std::string solo = PosHoc(dir / "chico", lista);
-    EXPECT_EQ(solo.substr(solo.find('\n', solo.find('\n') + 1) + 1), estudio1);
-    EXPECT_EQ(Lineas(estudio1).size(), 3u * 9u * 2u);
 }
 
 TEST(Importar, FallosDejanNadaQueParezcaTerminado) {
@@ -515,7 +285,7 @@ TEST(Importar, DestinoQueNoEstaVacioOEsUnFichero) {
         EXPECT_EQ(e.estado, estado) << out << ": " << e.errorEstandar;
         EXPECT_NE(e.errorEstandar.find(mensaje), std::string::npos) << out << ": " << e.errorEstandar;
     }
-    EXPECT_EQ(Subarbol(dir / "lleno"), (std::map<std::string, std::string>{{"notas.txt", "mine"}}));
+    EXPECT_EQ(ArbolFicheros(dir / "lleno"), (std::map<std::string, std::string>{{"notas.txt", "mine"}}));
     EXPECT_EQ(LeerFichero(dir / "fichero"), "x");
     EXPECT_TRUE(Existe(dir / "vacio/DatosEntrada.txt"));
     EXPECT_TRUE(SinTemporales(dir.Ruta()));
@@ -528,19 +298,4 @@ TEST(Importar, AyudaEnLaSalidaEstandar) {
     EXPECT_EQ(e.salidaEstandar.rfind("usage: trvx import (--bfile PREFIX | --vcf FILE --pheno FILE)", 0), 0u);
     EXPECT_NE(e.salidaEstandar.find("--filter-share F"), std::string::npos);
     EXPECT_EQ(e.errorEstandar, "");
-}
-
-TEST(Importar, ElEjemploPlinkEncuentraSuParSembrado) {
-    DirectorioTemporal dir;
-    const std::string ejemplo = std::string(TRVX_EJEMPLOS) + "/plink/";
-    const auto e = EjecutarTrvxCon(dir.Ruta(), {"import", "--bfile", ejemplo + "ejemplo", "--within",
-                                                ejemplo + "estratos.txt", "--workers", "2", "--out", "run"});
-    ASSERT_EQ(e.estado, 0) << e.errorEstandar;
-    ASSERT_EQ(EjecutarTrvx(dir / "run").estado, 0);
-    std::string resultados;
-    for (const auto& [ruta, texto] : Subarbol(dir / "run/out/Resultados")) resultados += texto;
-    EXPECT_EQ(resultados, "7 3 23 1\n");
-    const auto variables = Lineas(LeerFichero(dir / "run/variables.tsv"));
-    EXPECT_EQ(variables.at(7).substr(0, 9), "7\trs1007\t");
-    EXPECT_EQ(variables.at(23).substr(0, 10), "23\trs1023\t");
 }
