@@ -62,10 +62,10 @@ TEST(Reparto, EstudiosEnOrdenDeAparicionEnElFicheroDeAgrupaciones) {
     const auto ind = Individuos("1212.21212");
     OpcionesReparto o = OpcionesDe("p.fam");
     // Cluster "norte" appears first in the file though its first member comes
-    // late in the data; individual 9 has no cluster, 4 no phenotype, 42 is
-    // not in the data.
+    // late in the data; individual 9 has no cluster, 4 no phenotype, 42 and
+    // 50 are not in the data, so that cluster "oeste" makes no study.
     o.agrupaciones = Filas({{7, "norte"}, {0, "sur"}, {1, "sur"}, {2, "norte"}, {3, "sur"}, {4, "sur"},
-                            {5, "sur"}, {6, "norte"}, {8, "este"}, {42, "este"}});
+                            {50, "oeste"}, {5, "sur"}, {6, "norte"}, {8, "este"}, {42, "este"}});
     o.agrupaciones->push_back({"f", "i8b", "este", 11});
     auto ind2 = ind;
     ind2.push_back({"f", "i8b", "2"});
@@ -83,7 +83,8 @@ TEST(Reparto, EstudiosEnOrdenDeAparicionEnElFicheroDeAgrupaciones) {
     EXPECT_EQ(r.estudios[2].C, (Posiciones{8}));
     EXPECT_EQ(r.sinFenotipo, 1);
     EXPECT_EQ(r.sinAgrupacion, 1);
-    EXPECT_EQ(r.agrupadosAusentes, 1);
+    EXPECT_EQ(r.agrupadosAusentes, 2);
+    EXPECT_EQ(r.agrupacionesAusentes, (std::vector<std::string>{"oeste"}));
 }
 
 TEST(Reparto, ControlesDeFiltroNombradosEnUnFichero) {

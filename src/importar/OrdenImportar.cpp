@@ -97,6 +97,8 @@ std::string ComponerRegistro(const std::vector<std::string>& args, const Opcione
     log << "individuals: " << lector.Individuos().size() << " in the data, " << conservados << " kept\n"
         << "  left out, phenotype missing: " << r.sinFenotipo << "\n";
     if (!o.within.empty()) log << "  left out, no cluster: " << r.sinAgrupacion << "\n";
+    for (const auto& c : r.agrupacionesAusentes)
+        log << "  cluster " << c << ": no individual in the data, no study\n";
     EscribirRegistroEstudios(log, r, filtro);
     if (!o.filterControls.empty()) log << "filter controls: named in " << o.filterControls << "\n";
     if (o.filterShare)

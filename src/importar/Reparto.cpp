@@ -31,6 +31,26 @@ std::string NombreEstudio(const std::vector<EstudioImportado>& e, std::size_t k)
     return t;
 }
 
+// Drops the clusters that name no individual of the data (a cluster file
+// may cover more individuals than the data) and renumbers the others in
+// their order; `presentes[k]` counts the individuals of cluster k.
+void QuitarAgrupacionesAusentes(const std::vector<std::int64_t>& presentes, std::vector<std::int32_t>& estudio,
+                                Reparto& r) {
+    std::vector<std::int32_t> nuevo(presentes.size(), kSinEstudio);
+    std::vector<EstudioImportado> quedan;
+    for (std::size_t k = 0; k < presentes.size(); ++k) {
+        if (presentes[k] == 0) {
+            r.agrupacionesAusentes.push_back(r.estudios[k].nombre);
+            continue;
+        }
+        nuevo[k] = static_cast<std::int32_t>(quedan.size());
+        quedan.push_back(std::move(r.estudios[k]));
+    }
+    r.estudios = std::move(quedan);
+    for (auto& k : estudio)
+        if (k != kSinEstudio) k = nuevo[static_cast<std::size_t>(k)];
+}
+
 // Study of every individual (kSinEstudio: left out), counting the reasons.
 std::vector<std::int32_t> AsignarEstudios(const std::vector<Individuo>& ind, const OpcionesReparto& o, Reparto& r) {
     std::vector<std::int32_t> estudio(ind.size(), 0);
@@ -45,15 +65,15 @@ std::vector<std::int32_t> AsignarEstudios(const std::vector<Individuo>& ind, con
     } else {
         r.estudios.push_back(EstudioImportado{});
     }
-    std::size_t encontrados = 0;
+    std::vector<std::int64_t> presentes(r.estudios.size(), 0);
     for (std::size_t i = 0; i < ind.size(); ++i) {
         const bool tiene = ind[i].fenotipo == "1" || ind[i].fenotipo == "2";
         std::int32_t k = 0;
         if (o.agrupaciones) {
             const auto it = deIid.find(ind[i].iid);
             k = it == deIid.end() ? kSinEstudio : it->second;
-            if (k != kSinEstudio) ++encontrados;
         }
+        if (k != kSinEstudio) ++presentes[static_cast<std::size_t>(k)];
         if (!tiene) {
             ++r.sinFenotipo;
             k = kSinEstudio;
@@ -62,7 +82,12 @@ std::vector<std::int32_t> AsignarEstudios(const std::vector<Individuo>& ind, con
         }
         estudio[i] = k;
     }
-    if (o.agrupaciones) r.agrupadosAusentes = static_cast<std::int64_t>(o.agrupaciones->size() - encontrados);
+    if (o.agrupaciones) {
+        std::int64_t encontrados = 0;
+        for (const auto n : presentes) encontrados += n;
+        r.agrupadosAusentes = static_cast<std::int64_t>(o.agrupaciones->size()) - encontrados;
+        QuitarAgrupacionesAusentes(presentes, estudio, r);
+    }
     return estudio;
 }
 

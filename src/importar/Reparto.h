@@ -12,6 +12,8 @@
 
 namespace trvx {
 
+// Studies are the clusters in order of first appearance in the cluster file,
+// leaving out clusters with no individual in the data.
 struct EstudioImportado {
     std::string nombre;  // the cluster, or empty with one study
     // Positions in the data (0-based) of the cases, the controls and the
@@ -24,6 +26,9 @@ struct Reparto {
     std::int64_t sinFenotipo = 0;      // phenotype missing: left out
     std::int64_t sinAgrupacion = 0;    // phenotype present, no cluster: left out
     std::int64_t agrupadosAusentes = 0;  // cluster-file rows naming no one in the data
+    // Clusters of the cluster file none of whose rows names an individual of
+    // the data: no study is made of them.
+    std::vector<std::string> agrupacionesAusentes;
 };
 
 struct OpcionesReparto {
