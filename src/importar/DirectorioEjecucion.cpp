@@ -21,6 +21,11 @@ constexpr const char* kSubdirectoriosSalida[] = {"Resultados",  "ResultadosInter
                                                  "FiltroOK",    "FiltroError",
                                                  "ResultadosIntermediosFiltro", "ResultadosHohOtt"};
 
+// The study files share this much buffer, each between the two bounds, so
+// that many strata do not multiply the memory.
+constexpr std::size_t kBufferTotal = std::size_t{32} << 20;
+constexpr std::size_t kBufferMinimo = std::size_t{64} << 10;
+
 const std::vector<std::uint32_t>& Miembros(const EstudioImportado& e, int g) {
     return g == 0 ? e.F : g == 1 ? e.C : e.CF;
 }
@@ -68,7 +73,9 @@ DirectorioEjecucion::DirectorioEjecucion(const std::string& dir, const Reparto& 
     for (int g = 0; g < numGrupos; ++g)
         for (const auto& e : reparto_.estudios)
             anchura_[g] = std::max<std::int64_t>(anchura_[g], static_cast<std::int64_t>(Miembros(e, g).size()));
-    grupos_.reserve(reparto_.estudios.size() * static_cast<std::size_t>(numGrupos));
+    const std::size_t numFicheros = reparto_.estudios.size() * static_cast<std::size_t>(numGrupos);
+    tamBuffer_ = std::clamp(kBufferTotal / numFicheros, kBufferMinimo, FicheroSalida::kTamBufferPorDefecto);
+    grupos_.reserve(numFicheros);
     for (std::size_t k = 0; k < reparto_.estudios.size(); ++k)
         for (int g = 0; g < numGrupos; ++g)
             AbrirGrupo(std::string("in/") + kNombresGrupo[g] + std::to_string(k + 1) + ".txt",
@@ -90,7 +97,7 @@ void DirectorioEjecucion::AbrirGrupo(const std::string& nombre, const std::vecto
     g.posiciones = posiciones;
     g.linea.assign(static_cast<std::size_t>(anchura), '0');
     g.linea += '\n';
-    if (!g.fichero.Abrir(temporal_.ruta + "/" + nombre))
+    if (!g.fichero.Abrir(temporal_.ruta + "/" + nombre, tamBuffer_))
         throw ErrorFatal("", "cannot create " + temporal_.ruta + "/" + nombre + ": " + g.fichero.Razon());
 }
 

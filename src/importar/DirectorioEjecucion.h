@@ -63,6 +63,7 @@ private:
     const Reparto& reparto_;
     bool filtro_;
     std::int64_t anchura_[3] = {0, 0, 0};
+    std::size_t tamBuffer_ = FicheroSalida::kTamBufferPorDefecto;  // of each study file
     std::vector<Grupo> grupos_;
     FicheroSalida variablesTsv_;
     std::int64_t variables_ = 0;

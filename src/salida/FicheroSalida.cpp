@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -11,10 +12,6 @@
 #include "salida/FormatoNumerico.h"
 
 namespace trvx {
-
-namespace {
-constexpr std::size_t kTamBuffer = std::size_t{1} << 20;
-}
 
 FicheroSalida::FicheroSalida(FicheroSalida&& o) noexcept
     : fd_(std::exchange(o.fd_, -1)),
@@ -47,7 +44,7 @@ FicheroSalida::~FicheroSalida() {
     ::close(fd_);
 }
 
-bool FicheroSalida::Abrir(const std::string& ruta) {
+bool FicheroSalida::Abrir(const std::string& ruta, std::size_t tamBuffer) {
     if (fd_ >= 0) Cerrar();
     ruta_ = ruta;
     fd_ = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -56,7 +53,7 @@ bool FicheroSalida::Abrir(const std::string& ruta) {
         return false;
     }
     razon_.clear();
-    buf_.resize(kTamBuffer);
+    buf_.resize(std::max<std::size_t>(tamBuffer, 1));
     usado_ = 0;
     return true;
 }

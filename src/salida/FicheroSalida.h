@@ -21,9 +21,12 @@ public:
     // Closes without reporting: call Cerrar() to learn about write errors.
     ~FicheroSalida();
 
-    // Opens `ruta` for writing (created or emptied). Returns false, with the
-    // system's reason in Razon(), when it cannot be opened.
-    bool Abrir(const std::string& ruta);
+    static constexpr std::size_t kTamBufferPorDefecto = std::size_t{1} << 20;
+
+    // Opens `ruta` for writing (created or emptied), with a buffer of
+    // `tamBuffer` bytes. Returns false, with the system's reason in Razon(),
+    // when it cannot be opened.
+    bool Abrir(const std::string& ruta, std::size_t tamBuffer = kTamBufferPorDefecto);
     bool Abierto() const { return fd_ >= 0; }
     const std::string& Ruta() const { return ruta_; }
     const std::string& Razon() const { return razon_; }
