@@ -241,6 +241,18 @@ TEST(Importar, FallosDejanNadaQueParezcaTerminado) {
              EscribirFichero(d / "ph.txt", "a A 2\n");
          },
          1, "v.vcf: the header declares no FORMAT field GT"},
+        {"vcf roto a medias", {"--vcf", "v.vcf", "--pheno", "ph.txt"},
+         [](const DirectorioTemporal& d) {
+             // The third record has one sample column too few.
+             EscribirFichero(d / "v.vcf",
+                             "##fileformat=VCFv4.2\n##contig=<ID=1>\n"
+                             "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"Genotype\">\n"
+                             "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tA\tB\n"
+                             "1\t1\tr1\tA\tG\t.\t.\t.\tGT\t0/1\t1/1\n1\t2\tr2\tA\tG\t.\t.\t.\tGT\t0/0\t0/1\n"
+                             "1\t3\tr3\tA\tG\t.\t.\t.\tGT\t0/1\n");
+             EscribirFichero(d / "ph.txt", "a A 2\nb B 1\n");
+         },
+         1, "v.vcf: htslib cannot read record 3"},
         {"extract directorio", {"--bfile", "p", "--extract", "x"},
          [](const DirectorioTemporal& d) { CrearDirectorio(d / "x"); }, 1, "variant list x: is a directory"},
         {"nada extraido", {"--bfile", "p", "--extract", "x"}, fichero("x", "rs77\n"), 1, "no variants kept"},
