@@ -116,10 +116,16 @@ void EscribirEstudios(const std::string& dir, const std::vector<Matriz>& F, cons
     escribir(CF, "CF");
 }
 
+std::string BinarioTrvx() { return TRVX_BINARIO; }
+
 Ejecucion EjecutarTrvx(const std::string& dir, const std::string& binario) {
     const std::string bin = binario.empty() ? std::string(TRVX_BINARIO) : binario;
+    return EjecutarEn(dir, "'" + bin + "'");
+}
+
+Ejecucion EjecutarEn(const std::string& dir, const std::string& ordenShell) {
     const std::string out = dir + "/.stdout", err = dir + "/.stderr";
-    std::string orden = "cd '" + dir + "' && '" + bin + "' </dev/null >'" + out + "' 2>'" + err + "'";
+    std::string orden = "cd '" + dir + "' && " + ordenShell + " </dev/null >'" + out + "' 2>'" + err + "'";
     int r = std::system(orden.c_str());
     Ejecucion e;
     if (WIFEXITED(r))
