@@ -85,12 +85,14 @@ ProcesoLanzado::~ProcesoLanzado() {
     }
 }
 
-std::vector<pid_t> ProcesoLanzado::Hijos() const {
-    std::ifstream f("/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children");
+std::vector<pid_t> HijosDe(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
     std::vector<pid_t> r;
     for (pid_t p; f >> p;) r.push_back(p);
     return r;
 }
+
+std::vector<pid_t> ProcesoLanzado::Hijos() const { return HijosDe(pid_); }
 
 void ProcesoLanzado::Senal(int senal) const { ::kill(pid_, senal); }
 

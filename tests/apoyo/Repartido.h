@@ -27,6 +27,9 @@ const std::vector<CasoRun>& CasosRun();
 Parametros PrepararRun(const std::string& dir, const CasoRun& caso, int numProcesos, int numVariables = 14,
                        int individuos = 40, unsigned semilla = 7);
 
+// Live child processes of a process.
+std::vector<pid_t> HijosDe(pid_t pid);
+
 // A program started in the background in a directory, standard output and
 // standard error to files there. The destructor kills it if still running.
 class ProcesoLanzado {

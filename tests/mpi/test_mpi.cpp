@@ -2,8 +2,12 @@
 // three ranks, one set of messages, and failures that end every rank.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <thread>
 
 #include "Apoyo.h"
 #include "Repartido.h"
@@ -79,6 +83,30 @@ TEST(Mpi, CheckpointSharedByTheRanksFinishesACutOffRun) {
     EXPECT_EQ(despues.at("Resultados/Res_1.txt"), "mark\n") << "worker 1 ran again";
     despues["Resultados/Res_1.txt"] = LeerFichero(solo / "salida/Resultados/Res_1.txt");
     EXPECT_EQ(despues, ArbolFicheros(solo / "salida"));
+}
+
+TEST(Mpi, StopSignalToMpirunLeavesNoRankAndNoWorkerBehind) {
+    HacerseRecolector();
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    DirectorioTemporal d;
+    PrepararRun(d.Ruta(), CasosRun()[1], 6, 400, 200);  // a long triple scan
+    ProcesoLanzado run(d.Ruta(), {TRVX_MPIEXEC, "--allow-run-as-root", "--oversubscribe", "-np", "3",
+                                  TRVX_MPI_BINARIO});
+    // Wait until every rank runs its two workers.
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto trabajadores = [&] {
+        std::size_t n = 0;
+        for (pid_t rango : run.Hijos()) n += HijosDe(rango).size();
+        return n;
+    };
+    while (trabajadores() < 6 && std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(trabajadores(), 6u);
+    run.Senal(SIGTERM);
+    EXPECT_NE(run.Esperar(), 0);
+    const auto restos = HuerfanosVivos(20);
+    EXPECT_TRUE(restos.empty()) << restos.size() << " processes outlived the job";
+    for (pid_t p : restos) ::kill(p, SIGKILL);
 }
 
 TEST(Mpi, PartsAreForTheProgramWithoutMpi) {
