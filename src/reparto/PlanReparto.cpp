@@ -22,6 +22,14 @@ bool PlanReparto::Ejecutar(OpcionesTrabajadores opciones, const std::vector<doub
                            const std::function<void(int, ContadorProgreso&)>& cuerpo) {
     opciones.numTrabajadores = static_cast<int>(pesos.size());
     opciones.ejecutar = Mios(pesos, p, cfg);
+    // The share shown is of this process's work only.
+    double pesoTotal = 0, mios = 0;
+    for (std::size_t i = 0; i < pesos.size(); ++i) {
+        pesoTotal += pesos[i];
+        if (opciones.ejecutar(static_cast<int>(i + 1))) mios += pesos[i];
+    }
+    if (pesoTotal > 0 && mios < pesoTotal)
+        opciones.trabajoTotal = static_cast<std::uint64_t>(static_cast<double>(opciones.trabajoTotal) * mios / pesoTotal);
     opciones.maxSimultaneos = opciones_.maxTrabajadores;
     if (puntoControl_) {
         const PuntoControl* pc = &*puntoControl_;

@@ -19,6 +19,7 @@ const std::vector<CasoRun>& CasosRun() {
     static const std::vector<CasoRun> casos = {
         {"pairs", 1, 0, 0, 0},       {"triples", 2, 1, 0, 0},   {"conditional", 1, 0, 1, 0},
         {"simultaneous", 1, 0, 1, 1}, {"chisquare", 1, 3, 0, 0}, {"models", 1, 4, 0, 0},
+        {"posthoc", 1, 0, 2, 0},
     };
     return casos;
 }
@@ -44,6 +45,10 @@ Parametros PrepararRun(const std::string& dir, const CasoRun& caso, int numProce
     p.numModelos = caso.tipo == 4 ? 6 : 0;
     p.rutaEntrada = dir + "/entrada";
     p.rutaSalida = dir + "/salida";
+    if (caso.origen == 2) {
+        p.rutaPostHoc = dir + "/lista.txt";
+        EscribirFichero(p.rutaPostHoc, "1 1 2 3\n3 2 5 1\n4 3 9 2\n");
+    }
     std::vector<Matriz> F, C, CF;
     for (int s = 0; s < p.numEstudios; ++s) {
         F.push_back(MatrizAleatoria(azar, numVariables, individuos, 0.05, 0.02));

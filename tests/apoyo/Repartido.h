@@ -18,7 +18,8 @@ struct CasoRun {
 };
 // Pair scan (hard), triple scan (fuzzy), conditional and simultaneous
 // analyses, chi-square ratio scan, epistatic-model scan: all with the noise
-// filter and the intermediate records on where the analysis has them.
+// filter and the intermediate records on where the analysis has them; and the
+// post-hoc report of a short list.
 const std::vector<CasoRun>& CasosRun();
 
 // Writes a complete run of `caso` into dir: study files, every output
