@@ -101,6 +101,74 @@ std::string DescribirFin(int k, int estado) {
            strsignal(WTERMSIG(estado)) + ")";
 }
 
+// The live workers of one fan-out, and their outcome so far.
+class Flota {
+public:
+    Flota(const OpcionesTrabajadores& opciones, const std::function<void(int, ContadorProgreso&)>& cuerpo,
+          const AreaCompartida& area, CapturaSenales& captura)
+        : opciones_(opciones), cuerpo_(cuerpo), area_(area), captura_(captura), driver_(::getpid()) {}
+
+    std::size_t Vivos() const { return vivos_.size(); }
+    bool Bien() const { return ok_; }
+    bool Detenida() const { return senal_ != 0; }
+    int Senal() const { return senal_; }
+
+    // Starts worker k; false (and the failure told) when it cannot start.
+    bool Arrancar(int k) {
+        captura_.Bloquear();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            captura_.EnHijo();
+            VivirTrabajador(opciones_, cuerpo_, k, area_.Celda(static_cast<std::size_t>(k - 1)), driver_);
+        }
+        const int error = errno;
+        captura_.Desbloquear();
+        if (pid < 0) {
+            AnotarFallo(opciones_, "cannot start worker " + std::to_string(k) + ": " + std::strerror(error));
+            ok_ = false;
+            return false;
+        }
+        vivos_[pid] = k;
+        return true;
+    }
+
+    // Passes a stop signal on to every live worker (once).
+    void Detener(int senal) {
+        if (senal == 0 || senal_ != 0) return;
+        senal_ = senal;
+        std::fprintf(stderr, "trvx: %s received: stopping %zu running worker(s)\n", strsignal(senal),
+                     vivos_.size());
+        for (const auto& [pid, k] : vivos_) ::kill(pid, senal);
+    }
+
+    // Reaps the workers that have ended.
+    void Recoger() {
+        for (auto it = vivos_.begin(); it != vivos_.end();) {
+            int estado = 0;
+            if (::waitpid(it->first, &estado, WNOHANG) != it->first) {
+                ++it;
+                continue;
+            }
+            const int k = it->second;
+            it = vivos_.erase(it);
+            if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0) {
+                if (senal_ == 0) AnotarFallo(opciones_, DescribirFin(k, estado));
+                ok_ = false;
+            }
+        }
+    }
+
+private:
+    const OpcionesTrabajadores& opciones_;
+    const std::function<void(int, ContadorProgreso&)>& cuerpo_;
+    const AreaCompartida& area_;
+    CapturaSenales& captura_;
+    const pid_t driver_;
+    std::map<pid_t, int> vivos_;  // pid -> worker number
+    bool ok_ = true;
+    int senal_ = 0;
+};
+
 }  // namespace
 
 int ProcesadoresDisponibles() {
@@ -121,71 +189,32 @@ bool EjecutarTrabajadores(const OpcionesTrabajadores& opciones,
 
     AreaCompartida area(static_cast<std::size_t>(std::max(n, 1)));
     CapturaSenales captura;
-    const pid_t driver = ::getpid();
-    std::map<pid_t, int> vivos;  // pid -> worker number
+    Flota flota(opciones, cuerpo, area, captura);
     std::size_t siguiente = 0;
-    bool ok = true, arranque = true;
-    int senal = 0;
+    bool arranque = true;  // false after a worker could not start: the others already started still end
 
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
     const auto inicio = std::chrono::steady_clock::now();
     bool mostrado = false;
     for (;;) {
-        while (arranque && senal == 0 && vivos.size() < tope && siguiente < pendientes.size()) {
-            const int k = pendientes[siguiente];
-            captura.Bloquear();
-            const pid_t pid = ::fork();
-            if (pid == 0) {
-                captura.EnHijo();
-                VivirTrabajador(opciones, cuerpo, k, area.Celda(static_cast<std::size_t>(k - 1)), driver);
-            }
-            const int error = errno;
-            captura.Desbloquear();
-            if (pid < 0) {
-                AnotarFallo(opciones, "cannot start worker " + std::to_string(k) + ": " + std::strerror(error));
-                ok = false;
-                arranque = false;  // the workers already started still end normally
-                break;
-            }
-            vivos[pid] = k;
-            ++siguiente;
-        }
-        if (vivos.empty()) break;
-
-        const int recibida = captura.Esperar(terminal ? 200 : 1000);
-        if (recibida != 0 && senal == 0) {
-            senal = recibida;
-            std::fprintf(stderr, "trvx: %s received: stopping %zu running worker(s)\n", strsignal(senal),
-                         vivos.size());
-            for (const auto& [pid, k] : vivos) ::kill(pid, senal);
-        }
-        for (auto it = vivos.begin(); it != vivos.end();) {
-            int estado = 0;
-            if (::waitpid(it->first, &estado, WNOHANG) != it->first) {
-                ++it;
-                continue;
-            }
-            const int k = it->second;
-            it = vivos.erase(it);
-            if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0) {
-                if (senal == 0) AnotarFallo(opciones, DescribirFin(k, estado));
-                ok = false;
-            }
-        }
-        if (terminal) {
-            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-            if (s > 1) {
-                MostrarProgreso(area.Suma(static_cast<std::size_t>(n)), opciones.trabajoTotal, s);
-                mostrado = true;
-            }
+        while (arranque && !flota.Detenida() && flota.Vivos() < tope && siguiente < pendientes.size())
+            arranque = flota.Arrancar(pendientes[siguiente++]);
+        if (flota.Vivos() == 0) break;
+        flota.Detener(captura.Esperar(terminal ? 200 : 1000));
+        flota.Recoger();
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+        if (terminal && s > 1) {
+            MostrarProgreso(area.Suma(static_cast<std::size_t>(n)), opciones.trabajoTotal, s);
+            mostrado = true;
         }
     }
     if (mostrado) std::fputs("\r\n", stderr);
-    if (senal != 0) {
-        AnotarFallo(opciones, std::string("stopped by ") + strsignal(senal) + " before every worker had finished");
+    if (flota.Detenida()) {
+        AnotarFallo(opciones,
+                    std::string("stopped by ") + strsignal(flota.Senal()) + " before every worker had finished");
         return false;
     }
-    return ok;
+    return flota.Bien();
 }
 
 }  // namespace trvx

@@ -85,28 +85,34 @@ TEST(Mpi, CheckpointSharedByTheRanksFinishesACutOffRun) {
     EXPECT_EQ(despues, ArbolFicheros(solo / "salida"));
 }
 
-TEST(Mpi, StopSignalToMpirunLeavesNoRankAndNoWorkerBehind) {
+TEST(Mpi, CancelledJobOrDeadRankLeavesNoRankAndNoWorkerBehind) {
     HacerseRecolector();
     ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    DirectorioTemporal d;
-    PrepararRun(d.Ruta(), CasosRun()[1], 6, 400, 200);  // a long triple scan
-    ProcesoLanzado run(d.Ruta(), {TRVX_MPIEXEC, "--allow-run-as-root", "--oversubscribe", "-np", "3",
-                                  TRVX_MPI_BINARIO});
-    // Wait until every rank runs its two workers.
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    auto trabajadores = [&] {
-        std::size_t n = 0;
-        for (pid_t rango : run.Hijos()) n += HijosDe(rango).size();
-        return n;
-    };
-    while (trabajadores() < 6 && std::chrono::steady_clock::now() < limite)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(trabajadores(), 6u);
-    run.Senal(SIGTERM);
-    EXPECT_NE(run.Esperar(), 0);
-    const auto restos = HuerfanosVivos(20);
-    EXPECT_TRUE(restos.empty()) << restos.size() << " processes outlived the job";
-    for (pid_t p : restos) ::kill(p, SIGKILL);
+    // SIGTERM to mpirun (a cancelled job), or one rank killed outright.
+    for (bool rangoMuerto : {false, true}) {
+        DirectorioTemporal d;
+        PrepararRun(d.Ruta(), CasosRun()[1], 6, 400, 200);  // a long triple scan
+        ProcesoLanzado run(d.Ruta(), {TRVX_MPIEXEC, "--allow-run-as-root", "--oversubscribe", "-np", "3",
+                                      TRVX_MPI_BINARIO});
+        // Wait until every rank runs its two workers.
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        auto trabajadores = [&] {
+            std::size_t n = 0;
+            for (pid_t rango : run.Hijos()) n += HijosDe(rango).size();
+            return n;
+        };
+        while (trabajadores() < 6 && std::chrono::steady_clock::now() < limite)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(trabajadores(), 6u);
+        if (rangoMuerto)
+            ::kill(run.Hijos().back(), SIGKILL);
+        else
+            run.Senal(SIGTERM);
+        EXPECT_NE(run.Esperar(), 0) << (rangoMuerto ? "dead rank" : "SIGTERM");
+        const auto restos = HuerfanosVivos(20);
+        EXPECT_TRUE(restos.empty()) << restos.size() << " processes outlived the job";
+        for (pid_t p : restos) ::kill(p, SIGKILL);
+    }
 }
 
 TEST(Mpi, PartsAreForTheProgramWithoutMpi) {
