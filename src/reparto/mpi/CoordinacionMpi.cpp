@@ -3,9 +3,29 @@
 #include <mpi.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace trvx {
+
+namespace {
+
+// Waits until every rank has got here without keeping a processor busy: a
+// rank that finished its workers early must not take a core from the
+// workers of a rank on the same node (blocking collectives poll).
+void EsperarATodos() {
+    MPI_Request peticion;
+    MPI_Ibarrier(MPI_COMM_WORLD, &peticion);
+    int hecho = 0;
+    MPI_Test(&peticion, &hecho, MPI_STATUS_IGNORE);
+    while (!hecho) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        MPI_Test(&peticion, &hecho, MPI_STATUS_IGNORE);
+    }
+}
+
+}  // namespace
 
 CoordinacionMpi::CoordinacionMpi(int* argc, char*** argv) {
     MPI_Init(argc, argv);
@@ -34,6 +54,7 @@ bool CoordinacionMpi::TodosBien(bool ok, std::string& fallos) {
         i = fin + 1;
     }
     if (!ok && propio.empty()) propio = Nombre() + ": a worker did not finish its work\n";
+    EsperarATodos();
     int longitud = static_cast<int>(propio.size());
     std::vector<int> longitudes(static_cast<std::size_t>(tamano_));
     MPI_Gather(&longitud, 1, MPI_INT, longitudes.data(), 1, MPI_INT, 0, MPI_COMM_WORLD);
@@ -58,6 +79,7 @@ bool CoordinacionMpi::TodosBien(bool ok, std::string& fallos) {
 }
 
 void CoordinacionMpi::Difundir(std::vector<std::int32_t>& valores) {
+    EsperarATodos();
     long long n = static_cast<long long>(valores.size());
     MPI_Bcast(&n, 1, MPI_LONG_LONG, 0, MPI_COMM_WORLD);
     valores.resize(static_cast<std::size_t>(n));
