@@ -6,45 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "cocientechi/TRVXProceso2.h"
-#include "condicional/TRVXCondicional.h"
 #include "control/Ayuda.h"
 #include "control/ErrorFatal.h"
 #include "control/LineaOrdenes.h"
 #include "control/OpcionesLote.h"
-#include "control/LimitesProcesos.h"
-#include "control/ParametrosEntrada.h"
-#include "escaneo/TRVXProceso.h"
 #include "importar/OrdenImportar.h"
 #include "informe/OrdenInforme.h"
-#include "modelos/ProcesoTRVX256Models.h"
-#include "posthoc/ProcesoPostHoc.h"
+#include "reparto/Coordinacion.h"
+#include "reparto/EjecutarLote.h"
 
 namespace {
-
-void Ejecutar(const trvx::OpcionesLote&) {
-    using namespace trvx;
-    const ParametrosEntrada p = CargarDatosEntrada();
-    const Configuracion cfg = ConfiguracionDe(p);
-    std::fputs(EcoParametros(p).c_str(), stdout);
-
-    if (cfg.IntOrigenTRVX == 0) {
-        const std::int32_t t = p.intTipoProceso == 4 ? -1 : p.intOrdenCombinacion;
-        const auto pLimitesProcesos =
-            EstablecerLimitesProcesos(cfg.NumProcesos, p.lngNumVariables, t, 0, p.intNumModelos);
-        if (p.intTipoProceso < 2)
-            TRVXProceso(p, cfg, pLimitesProcesos);
-        else if (p.intTipoProceso == 4)
-            ProcesoTRVX256Models(p, cfg, pLimitesProcesos);
-        else if (p.intTipoProceso == 3)
-            TRVXProceso2(p, cfg, pLimitesProcesos);
-        // Any other kind: no analysis runs.
-    } else if (cfg.IntOrigenTRVX == 1) {
-        TRVXCondicional(p, cfg);
-    } else {
-        EjecutarPostHoc(p, cfg);
-    }
-}
 
 // Chooses what the arguments ask for; returns the exit status.
 int Despachar(const std::vector<std::string>& args) {
@@ -62,7 +33,9 @@ int Despachar(const std::vector<std::string>& args) {
             return 0;
         }
     }
-    Ejecutar(AnalizarOpcionesLote(args));
+    const OpcionesLote opciones = AnalizarOpcionesLote(args);
+    CoordinacionLocal coordinacion(opciones.parte, opciones.numPartes);
+    EjecutarLote(opciones, coordinacion);
     return 0;
 }
 

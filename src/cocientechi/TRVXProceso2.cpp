@@ -8,6 +8,7 @@
 #include "control/RutasSalida.h"
 #include "control/Trabajadores.h"
 #include "datos/AlmacenGenotipos.h"
+#include "reparto/Reparto.h"
 
 namespace trvx {
 
@@ -44,7 +45,7 @@ void TrabajadorHohOtt(const ParametrosEntrada& p, const Configuracion& cfg, cons
 }  // namespace
 
 void TRVXProceso2(const ParametrosEntrada& p, const Configuracion& cfg,
-                  const std::vector<LimiteProceso>& pLimitesProcesos) {
+                  const std::vector<LimiteProceso>& pLimitesProcesos, PlanReparto& reparto) {
     const AlmacenGenotipos tablas = CargarTablas(p, cfg, "\nError al redimensionar los arrays");
     ImprimirFechaHora("%s");
     std::fflush(stdout);
@@ -53,14 +54,14 @@ void TRVXProceso2(const ParametrosEntrada& p, const Configuracion& cfg,
     if (p.intOrdenCombinacion == 1) {
         const std::int64_t n = p.lngNumVariables;
         OpcionesTrabajadores opciones;
-        opciones.numTrabajadores = cfg.NumProcesos;
         opciones.trabajoTotal = n > 1 ? static_cast<std::uint64_t>(n * (n - 1) / 2) : 0;
-        ok = EjecutarTrabajadores(opciones, [&](int k, ContadorProgreso& progreso) {
+        const auto pesos = PesosDeRangos(pLimitesProcesos, cfg.NumProcesos, p.lngNumVariables, 2);
+        ok = reparto.Ejecutar(opciones, pesos, p, cfg, [&](int k, ContadorProgreso& progreso) {
             TrabajadorHohOtt(p, cfg, tablas, RangoDe(pLimitesProcesos, k, p.lngNumVariables), k, progreso);
         });
     }
     ImprimirFechaHora("\n%s");
-    if (!ok) throw ErrorFatal("", "at least one worker of the chi-square ratio scan failed");
+    if (!ok) throw ErrorFatal("", "the chi-square ratio scan failed: " + reparto.Fallos());
 }
 
 }  // namespace trvx

@@ -4,10 +4,11 @@
 
 #include "control/LimitesProcesos.h"
 #include "control/ParametrosEntrada.h"
+#include "reparto/PlanReparto.h"
 
 namespace trvx {
 
 void TRVXProceso2(const ParametrosEntrada& p, const Configuracion& cfg,
-                  const std::vector<LimiteProceso>& pLimitesProcesos);
+                  const std::vector<LimiteProceso>& pLimitesProcesos, PlanReparto& reparto);
 
 }  // namespace trvx

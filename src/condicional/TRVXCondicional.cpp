@@ -14,6 +14,7 @@
 #include "control/Trabajadores.h"
 #include "datos/AlmacenGenotipos.h"
 #include "escaneo/Evaluacion.h"
+#include "reparto/Reparto.h"
 #include "salida/FicheroSalida.h"
 
 namespace trvx {
@@ -21,20 +22,23 @@ namespace trvx {
 namespace {
 
 // Selection stage, in the driver process: every variable tested on its own;
-// the selected numbers go to ResCondicional.txt ("%d\n" each), which is
-// closed before this returns.
+// with `escribir` the selected numbers go to ResCondicional.txt ("%d\n"
+// each), which is closed before this returns.
 SeleccionCondicional Seleccionar(const AlmacenGenotipos& tablas, const ParametrosEntrada& p,
-                                 const Configuracion& cfg) {
+                                 const Configuracion& cfg, bool escribir) {
     const std::string ruta = cfg.strRutaSalida + "ResCondicional.txt";
     FicheroSalida lista;
-    if (!lista.Abrir(ruta)) throw ErrorFatal("TRVX Error ResCondicional", "cannot open " + ruta + ": " + lista.Razon());
+    if (escribir && !lista.Abrir(ruta))
+        throw ErrorFatal("TRVX Error ResCondicional", "cannot open " + ruta + ": " + lista.Razon());
     SeleccionCondicional sel;
     sel.PVariables.reserve(static_cast<std::size_t>(p.lngNumVariables) + 1);
     for (std::int32_t v = 1; v <= p.lngNumVariables; ++v) {
         if (RealizarMonogenicoCondicional(tablas, p.lngNumIndividuosF, p.lngNumIndividuosC, v,
                                           p.dblUmbralZ2Monogenico, p.dblCorreccion, 1, p.intNumEstudios) == 1) {
-            lista.Entero(v);
-            lista.Caracter('\n');
+            if (escribir) {
+                lista.Entero(v);
+                lista.Caracter('\n');
+            }
             sel.PVariables.push_back(v);
             ++sel.intNumVariablesSeleccionadas;
         }
@@ -62,11 +66,12 @@ void SimultaneoDeOrden(std::int32_t orden, const ContextoEvaluacion& ctx, Estado
 // Runs the workers of either variant; `cuerpo` evaluates worker k's share with
 // its open files. Returns false when a worker failed.
 template <class Cuerpo>
-bool LanzarTrabajadores(const Configuracion& cfg, bool simultaneo, std::uint64_t trabajoTotal, Cuerpo cuerpo) {
+bool LanzarTrabajadores(const ParametrosEntrada& p, const Configuracion& cfg, PlanReparto& reparto,
+                        const std::vector<double>& pesos, bool simultaneo, std::uint64_t trabajoTotal,
+                        Cuerpo cuerpo) {
     OpcionesTrabajadores opciones;
-    opciones.numTrabajadores = cfg.NumProcesos;
     opciones.trabajoTotal = trabajoTotal;
-    return EjecutarTrabajadores(opciones, [&](int k, ContadorProgreso& progreso) {
+    return reparto.Ejecutar(opciones, pesos, p, cfg, [&](int k, ContadorProgreso& progreso) {
         FicherosCondicional ficheros;
         AbrirFicherosCondicional(ficheros, cfg, k, simultaneo);
         cuerpo(k, ficheros.Punteros(), progreso);
@@ -75,10 +80,11 @@ bool LanzarTrabajadores(const Configuracion& cfg, bool simultaneo, std::uint64_t
 }
 
 bool EjecutarSimultaneo(const AlmacenGenotipos& tablas, const ParametrosEntrada& p, const Configuracion& cfg,
-                        const SeleccionCondicional& sel) {
+                        const SeleccionCondicional& sel, PlanReparto& reparto) {
     const std::int32_t n = sel.intNumVariablesSeleccionadas;
     const auto limites = EstablecerLimitesProcesos(cfg.NumProcesos, n, p.intOrdenCombinacion, 1, 0);
-    return LanzarTrabajadores(cfg, true, static_cast<std::uint64_t>(n),
+    const auto pesos = PesosDeRangos(limites, cfg.NumProcesos, n, p.intOrdenCombinacion + 1);
+    return LanzarTrabajadores(p, cfg, reparto, pesos, true, static_cast<std::uint64_t>(n),
                               [&](int k, const FicherosTrabajador& f, ContadorProgreso& progreso) {
                                   const ContextoEvaluacion ctx = ContextoEvaluacionDe(tablas, p, cfg, f);
                                   EstadoTrabajador estado;
@@ -91,14 +97,16 @@ bool EjecutarSimultaneo(const AlmacenGenotipos& tablas, const ParametrosEntrada&
 }
 
 bool EjecutarCondicional(const AlmacenGenotipos& tablas, const ParametrosEntrada& p, const Configuracion& cfg,
-                         const SeleccionCondicional& sel) {
+                         const SeleccionCondicional& sel, PlanReparto& reparto) {
     const std::int32_t n = p.lngNumVariables;
     std::vector<char> intVariableSeleccionada(static_cast<std::size_t>(n) + 1, 0);
     for (std::int32_t v : sel.PVariables) intVariableSeleccionada[static_cast<std::size_t>(v)] = 1;
     // Allocated here so that every worker starts from its own empty copy.
     TablaRepeticiones pEvitarRepeticiones(9 * static_cast<std::size_t>(sel.intNumVariablesSeleccionadas));
     const auto limites = EstablecerLimitesProcesos(cfg.NumProcesos, n, p.intOrdenCombinacion, 0, 0);
-    return LanzarTrabajadores(cfg, false, static_cast<std::uint64_t>(sel.intNumVariablesSeleccionadas),
+    const auto pesos = PesosDeRangos(limites, cfg.NumProcesos, n, 2);
+    return LanzarTrabajadores(p, cfg, reparto, pesos, false,
+                              static_cast<std::uint64_t>(sel.intNumVariablesSeleccionadas),
                               [&](int k, const FicherosTrabajador& f, ContadorProgreso& progreso) {
                                   const ContextoEvaluacion ctx = ContextoEvaluacionDe(tablas, p, cfg, f);
                                   EstadoTrabajador estado;
@@ -113,20 +121,25 @@ bool EjecutarCondicional(const AlmacenGenotipos& tablas, const ParametrosEntrada
 
 }  // namespace
 
-void TRVXCondicional(const ParametrosEntrada& p, const Configuracion& cfg) {
+void TRVXCondicional(const ParametrosEntrada& p, const Configuracion& cfg, PlanReparto& reparto) {
     AlmacenGenotipos tablas = CargarTablas(p, cfg, "TRVX Error de Resize Array");
     std::fputs("\nRealizando Proceso", stdout);
     ImprimirFechaHora("\n%s");
 
-    const SeleccionCondicional sel = Seleccionar(tablas, p, cfg);
+    Coordinacion& coordinacion = reparto.Coordinador();
+    SeleccionCondicional sel;
+    if (reparto.EsPrincipal() || !coordinacion.Difunde()) sel = Seleccionar(tablas, p, cfg, reparto.EsPrincipal());
+    coordinacion.Difundir(sel.PVariables);
+    sel.intNumVariablesSeleccionadas = static_cast<std::int32_t>(sel.PVariables.size());
     // Nothing buffered may be repeated by the workers.
     std::fflush(stdout);
 
     const bool simultaneo = p.intSimultaneo == 1;
-    const bool ok = simultaneo ? EjecutarSimultaneo(tablas, p, cfg, sel) : EjecutarCondicional(tablas, p, cfg, sel);
+    const bool ok = simultaneo ? EjecutarSimultaneo(tablas, p, cfg, sel, reparto)
+                               : EjecutarCondicional(tablas, p, cfg, sel, reparto);
     ImprimirFechaHora("\n%s");
     tablas = AlmacenGenotipos{};
-    if (!ok) throw ErrorFatal("", "a worker of the conditional analysis failed");
+    if (!ok) throw ErrorFatal("", "the conditional analysis failed: " + reparto.Fallos());
 }
 
 }  // namespace trvx

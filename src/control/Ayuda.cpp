@@ -7,8 +7,14 @@ namespace trvx {
 #endif
 
 std::string TextoUso() {
-    return "usage: trvx                  run the analysis that DatosEntrada.txt in the working\n"
+    return "usage: trvx [options]        run the analysis that DatosEntrada.txt in the working\n"
            "                             directory describes\n"
+           "         --part K/N          only the workers dealt to part K of N (job arrays);\n"
+           "                             part 1 also writes the run-wide files\n"
+           "         --checkpoint FILE   record finished workers in FILE; run again with the\n"
+           "                             same FILE to do only what is left\n"
+           "         --max-workers N     at most N worker processes at once (default: the\n"
+           "                             processors this process may use)\n"
            "       trvx import ...       turn PLINK or VCF/BCF data into a run directory\n"
            "                             (trvx import --help)\n"
            "       trvx report [DIR] ... ranked, named results and a picture of a finished run\n"

@@ -1,18 +1,22 @@
 #include "control/Trabajadores.h"
 
+#include <sched.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <thread>
+#include <map>
 #include <vector>
 
+#include "control/CapturaSenales.h"
 #include "control/ErrorFatal.h"
 
 namespace trvx {
@@ -61,69 +65,156 @@ void MostrarProgreso(std::uint64_t hecho, std::uint64_t total, double segundos) 
     std::fflush(stderr);
 }
 
+// Worker k's side of the fork: never returns.
+[[noreturn]] void VivirTrabajador(const OpcionesTrabajadores& opciones,
+                                  const std::function<void(int, ContadorProgreso&)>& cuerpo, int k,
+                                  volatile std::uint64_t* celda, pid_t driver) {
+    // Killed with its driver; the check closes the window in which the
+    // driver died before the request was made.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != driver) TerminarHijo(1);
+    ContadorProgreso progreso(celda);
+    int estado = 0;
+    try {
+        cuerpo(k, progreso);
+        if (opciones.alTerminar) opciones.alTerminar(k);
+    } catch (const ErrorFatal& e) {
+        InformarErrorFatal(e);
+        estado = 1;
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "trvx: worker %d: %s\n", k, e.what());
+        estado = 1;
+    }
+    TerminarHijo(estado);
+}
+
+// Tells one failure on standard error and, when asked, in opciones.fallos.
+void AnotarFallo(const OpcionesTrabajadores& opciones, const std::string& texto) {
+    std::fprintf(stderr, "trvx: %s\n", texto.c_str());
+    if (opciones.fallos) *opciones.fallos += texto + "\n";
+}
+
+std::string DescribirFin(int k, int estado) {
+    if (WIFEXITED(estado)) return "worker " + std::to_string(k) + " exited with status " + std::to_string(WEXITSTATUS(estado));
+    return "worker " + std::to_string(k) + " was killed by signal " + std::to_string(WTERMSIG(estado)) + " (" +
+           strsignal(WTERMSIG(estado)) + ")";
+}
+
+// The live workers of one fan-out, and their outcome so far.
+class Flota {
+public:
+    Flota(const OpcionesTrabajadores& opciones, const std::function<void(int, ContadorProgreso&)>& cuerpo,
+          const AreaCompartida& area, CapturaSenales& captura)
+        : opciones_(opciones), cuerpo_(cuerpo), area_(area), captura_(captura), driver_(::getpid()) {}
+
+    std::size_t Vivos() const { return vivos_.size(); }
+    bool Bien() const { return ok_; }
+    bool Detenida() const { return senal_ != 0; }
+    int Senal() const { return senal_; }
+
+    // Starts worker k; false (and the failure told) when it cannot start.
+    bool Arrancar(int k) {
+        captura_.Bloquear();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            captura_.EnHijo();
+            VivirTrabajador(opciones_, cuerpo_, k, area_.Celda(static_cast<std::size_t>(k - 1)), driver_);
+        }
+        const int error = errno;
+        captura_.Desbloquear();
+        if (pid < 0) {
+            AnotarFallo(opciones_, "cannot start worker " + std::to_string(k) + ": " + std::strerror(error));
+            ok_ = false;
+            return false;
+        }
+        vivos_[pid] = k;
+        return true;
+    }
+
+    // Passes a stop signal on to every live worker (once).
+    void Detener(int senal) {
+        if (senal == 0 || senal_ != 0) return;
+        senal_ = senal;
+        std::fprintf(stderr, "trvx: %s received: stopping %zu running worker(s)\n", strsignal(senal),
+                     vivos_.size());
+        for (const auto& [pid, k] : vivos_) ::kill(pid, senal);
+    }
+
+    // Reaps the workers that have ended.
+    void Recoger() {
+        for (auto it = vivos_.begin(); it != vivos_.end();) {
+            int estado = 0;
+            if (::waitpid(it->first, &estado, WNOHANG) != it->first) {
+                ++it;
+                continue;
+            }
+            const int k = it->second;
+            it = vivos_.erase(it);
+            if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0) {
+                if (senal_ == 0) AnotarFallo(opciones_, DescribirFin(k, estado));
+                ok_ = false;
+            }
+        }
+    }
+
+private:
+    const OpcionesTrabajadores& opciones_;
+    const std::function<void(int, ContadorProgreso&)>& cuerpo_;
+    const AreaCompartida& area_;
+    CapturaSenales& captura_;
+    const pid_t driver_;
+    std::map<pid_t, int> vivos_;  // pid -> worker number
+    bool ok_ = true;
+    int senal_ = 0;
+};
+
 }  // namespace
+
+int ProcesadoresDisponibles() {
+    cpu_set_t conjunto;
+    CPU_ZERO(&conjunto);
+    if (::sched_getaffinity(0, sizeof conjunto, &conjunto) != 0) return 1;
+    return std::max(1, CPU_COUNT(&conjunto));
+}
 
 bool EjecutarTrabajadores(const OpcionesTrabajadores& opciones,
                           const std::function<void(int, ContadorProgreso&)>& cuerpo) {
     const int n = opciones.numTrabajadores;
-    AreaCompartida area(static_cast<std::size_t>(n));
-    int vivos = 0;
-    bool ok = true;
-    for (int k = 1; k <= n; ++k) {
-        pid_t pid = ::fork();
-        if (pid < 0) {
-            std::fprintf(stderr, "trvx: cannot start worker %d: %s\n", k, std::strerror(errno));
-            ok = false;
-            break;
-        }
-        if (pid == 0) {
-            ContadorProgreso progreso(area.Celda(static_cast<std::size_t>(k - 1)));
-            int estado = 0;
-            try {
-                cuerpo(k, progreso);
-            } catch (const ErrorFatal& e) {
-                InformarErrorFatal(e);
-                estado = 1;
-            } catch (const std::exception& e) {
-                std::fflush(stdout);
-                std::fprintf(stderr, "trvx: worker %d: %s\n", k, e.what());
-                estado = 1;
-            }
-            TerminarHijo(estado);
-        }
-        ++vivos;
-    }
+    std::vector<int> pendientes;
+    for (int k = 1; k <= n; ++k)
+        if (!opciones.ejecutar || opciones.ejecutar(k)) pendientes.push_back(k);
+    const std::size_t tope =
+        static_cast<std::size_t>(opciones.maxSimultaneos > 0 ? opciones.maxSimultaneos : ProcesadoresDisponibles());
+
+    AreaCompartida area(static_cast<std::size_t>(std::max(n, 1)));
+    CapturaSenales captura;
+    Flota flota(opciones, cuerpo, area, captura);
+    std::size_t siguiente = 0;
+    bool arranque = true;  // false after a worker could not start: the others already started still end
 
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
     const auto inicio = std::chrono::steady_clock::now();
     bool mostrado = false;
-    while (vivos > 0) {
-        int estado = 0;
-        pid_t pid = ::waitpid(-1, &estado, terminal ? WNOHANG : 0);
-        if (pid == 0) {
-            double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-            if (s > 1) {
-                MostrarProgreso(area.Suma(static_cast<std::size_t>(n)), opciones.trabajoTotal, s);
-                mostrado = true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            continue;
-        }
-        if (pid < 0) {
-            if (errno == EINTR) continue;
-            break;  // no child left
-        }
-        --vivos;
-        if (WIFEXITED(estado) && WEXITSTATUS(estado) != 0) {
-            std::fprintf(stderr, "trvx: a worker exited with status %d\n", WEXITSTATUS(estado));
-            ok = false;
-        } else if (WIFSIGNALED(estado)) {
-            std::fprintf(stderr, "trvx: a worker was killed by signal %d\n", WTERMSIG(estado));
-            ok = false;
+    for (;;) {
+        while (arranque && !flota.Detenida() && flota.Vivos() < tope && siguiente < pendientes.size())
+            arranque = flota.Arrancar(pendientes[siguiente++]);
+        if (flota.Vivos() == 0) break;
+        flota.Detener(captura.Esperar(terminal ? 200 : 1000));
+        flota.Recoger();
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+        if (terminal && s > 1) {
+            MostrarProgreso(area.Suma(static_cast<std::size_t>(n)), opciones.trabajoTotal, s);
+            mostrado = true;
         }
     }
     if (mostrado) std::fputs("\r\n", stderr);
-    return ok;
+    if (flota.Detenida()) {
+        AnotarFallo(opciones,
+                    std::string("stopped by ") + strsignal(flota.Senal()) + " before every worker had finished");
+        return false;
+    }
+    return flota.Bien();
 }
 
 }  // namespace trvx

@@ -9,11 +9,18 @@
 // status, or killed by a signal) to standard error; the caller decides what to
 // do once all have ended.
 //
+// At most a given number of workers run at once (by default the processor
+// count this process may run on); the others start, in increasing k, as
+// earlier ones end. SIGTERM or SIGINT to the driver is passed on to every
+// live worker, no further worker starts, and the fan-out fails once all have
+// ended. A worker whose driver dies stops too (it is killed with it).
+//
 // Progress: each worker may publish how many units of work it has done in a
 // small shared area (ContadorProgreso); when standard error is a terminal the
 // driver shows one progress line on standard error while it waits.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace trvx {
 
@@ -35,11 +42,25 @@ struct OpcionesTrabajadores {
     int numTrabajadores = 1;
     // Units of work over all workers (for the share shown); 0 shows no share.
     std::uint64_t trabajoTotal = 0;
+    // Which workers to run; none given runs all. The others are skipped:
+    // they neither start nor count as failed.
+    std::function<bool(int k)> ejecutar = nullptr;
+    // Most workers alive at once; 0 takes ProcesadoresDisponibles().
+    int maxSimultaneos = 0;
+    // Called in worker k's process after its body returned without error
+    // (its files are closed); an exception from it fails the worker.
+    std::function<void(int k)> alTerminar = nullptr;
+    // When given, receives one line per failure ("worker 3 exited with
+    // status 1"), for a caller that reports failures elsewhere.
+    std::string* fallos = nullptr;
 };
 
-// Runs cuerpo(k, progreso) for k = 1..numTrabajadores, each in its own child
-// process, forked in increasing k. Returns true when every worker ended with
-// status 0. Standard output must be flushed by the caller before this call.
+// Processors this process may run on (its affinity mask), at least 1.
+int ProcesadoresDisponibles();
+
+// Runs cuerpo(k, progreso) for k = 1..numTrabajadores (those `ejecutar`
+// accepts), each in its own child process, started in increasing k. Returns
+// true when every worker that ran ended with status 0 and no stop signal came. Standard output must be flushed by the caller before this call.
 bool EjecutarTrabajadores(const OpcionesTrabajadores& opciones,
                           const std::function<void(int k, ContadorProgreso& progreso)>& cuerpo);
 

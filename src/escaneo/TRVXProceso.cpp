@@ -8,6 +8,7 @@
 #include "datos/AlmacenGenotipos.h"
 #include "escaneo/Barrido.h"
 #include "escaneo/FicherosEscaneo.h"
+#include "reparto/Reparto.h"
 
 namespace trvx {
 
@@ -25,11 +26,12 @@ void Trabajador(const ParametrosEntrada& p, const Configuracion& cfg, const Alma
 
 template <int K>
 bool Escanear(const ParametrosEntrada& p, const Configuracion& cfg, const std::vector<LimiteProceso>& limites,
-              const AlmacenGenotipos& tablas) {
+              const AlmacenGenotipos& tablas, PlanReparto& reparto) {
     OpcionesTrabajadores opciones;
-    opciones.numTrabajadores = K == 1 ? 1 : cfg.NumProcesos;
     opciones.trabajoTotal = CasosTotales(K, p.lngNumVariables);
-    return EjecutarTrabajadores(opciones, [&](int k, ContadorProgreso& progreso) {
+    const std::int32_t trabajadores = K == 1 ? 1 : cfg.NumProcesos;
+    const auto pesos = PesosDeRangos(limites, trabajadores, p.lngNumVariables, K);
+    return reparto.Ejecutar(opciones, pesos, p, cfg, [&](int k, ContadorProgreso& progreso) {
         RangoTrabajador rango{1, p.lngNumVariables};
         if (K > 1) rango = RangoDe(limites, k, p.lngNumVariables);
         Trabajador<K>(p, cfg, tablas, rango, k, progreso);
@@ -39,21 +41,21 @@ bool Escanear(const ParametrosEntrada& p, const Configuracion& cfg, const std::v
 }  // namespace
 
 void TRVXProceso(const ParametrosEntrada& p, const Configuracion& cfg,
-                 const std::vector<LimiteProceso>& pLimitesProcesos) {
+                 const std::vector<LimiteProceso>& pLimitesProcesos, PlanReparto& reparto) {
     const AlmacenGenotipos tablas = CargarTablas(p, cfg, "\nError al redimensionar los arrays");
     ImprimirFechaHora("%s");
     std::fflush(stdout);
     bool ok = true;
     switch (p.intOrdenCombinacion) {
-        case 0: ok = Escanear<1>(p, cfg, pLimitesProcesos, tablas); break;
-        case 1: ok = Escanear<2>(p, cfg, pLimitesProcesos, tablas); break;
-        case 2: ok = Escanear<3>(p, cfg, pLimitesProcesos, tablas); break;
-        case 3: ok = Escanear<4>(p, cfg, pLimitesProcesos, tablas); break;
-        case 4: ok = Escanear<5>(p, cfg, pLimitesProcesos, tablas); break;
+        case 0: ok = Escanear<1>(p, cfg, pLimitesProcesos, tablas, reparto); break;
+        case 1: ok = Escanear<2>(p, cfg, pLimitesProcesos, tablas, reparto); break;
+        case 2: ok = Escanear<3>(p, cfg, pLimitesProcesos, tablas, reparto); break;
+        case 3: ok = Escanear<4>(p, cfg, pLimitesProcesos, tablas, reparto); break;
+        case 4: ok = Escanear<5>(p, cfg, pLimitesProcesos, tablas, reparto); break;
         default: break;  // no scan of that order: both stamps only
     }
     ImprimirFechaHora("\n%s");
-    if (!ok) throw ErrorFatal("", "the combination scan failed: at least one worker did not finish its work");
+    if (!ok) throw ErrorFatal("", "the combination scan failed: " + reparto.Fallos());
 }
 
 }  // namespace trvx

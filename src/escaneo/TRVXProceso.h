@@ -4,10 +4,13 @@
 
 #include "control/LimitesProcesos.h"
 #include "control/ParametrosEntrada.h"
+#include "reparto/PlanReparto.h"
 
 namespace trvx {
 
+// Runs the workers `reparto` gives this process; throws ErrorFatal after the
+// end stamp when a worker of any part failed.
 void TRVXProceso(const ParametrosEntrada& p, const Configuracion& cfg,
-                 const std::vector<LimiteProceso>& pLimitesProcesos);
+                 const std::vector<LimiteProceso>& pLimitesProcesos, PlanReparto& reparto);
 
 }  // namespace trvx

@@ -8,6 +8,7 @@
 #include "control/RutasSalida.h"
 #include "control/Trabajadores.h"
 #include "modelos/EvaluacionModelos.h"
+#include "reparto/Reparto.h"
 
 namespace trvx {
 
@@ -76,7 +77,7 @@ void TrabajadorModels(const ParametrosEntrada& p, const Configuracion& cfg, cons
 }  // namespace
 
 void ProcesoTRVX256Models(const ParametrosEntrada& p, const Configuracion& cfg,
-                          const std::vector<LimiteProceso>& pLimitesProcesos) {
+                          const std::vector<LimiteProceso>& pLimitesProcesos, PlanReparto& reparto) {
     const AlmacenGenotipos tablas = CargarTablas(p, cfg, "\nError al redimensionar los arrays");
     std::vector<ModeloEpistatico> pModelosEpistaticos;
     CargarModelosEpistaticos(pModelosEpistaticos);
@@ -88,14 +89,14 @@ void ProcesoTRVX256Models(const ParametrosEntrada& p, const Configuracion& cfg,
     std::fflush(stdout);
     const std::int64_t n = p.lngNumVariables;
     OpcionesTrabajadores opciones;
-    opciones.numTrabajadores = cfg.NumProcesos;
     opciones.trabajoTotal = n > 1 ? static_cast<std::uint64_t>(n * (n - 1) / 2) : 0;
-    const bool ok = EjecutarTrabajadores(opciones, [&](int k, ContadorProgreso& progreso) {
+    const auto pesos = PesosDeRangos(pLimitesProcesos, cfg.NumProcesos, p.lngNumVariables, 2);
+    const bool ok = reparto.Ejecutar(opciones, pesos, p, cfg, [&](int k, ContadorProgreso& progreso) {
         TrabajadorModels(p, cfg, tablas, pModelosEpistaticos, RangoDe(pLimitesProcesos, k, p.lngNumVariables), k,
                          progreso);
     });
     ImprimirFechaHora("\n%s");
-    if (!ok) throw ErrorFatal("", "at least one worker of the epistatic-model scan failed");
+    if (!ok) throw ErrorFatal("", "the epistatic-model scan failed: " + reparto.Fallos());
 }
 
 }  // namespace trvx

@@ -116,6 +116,8 @@ void EscribirEstudios(const std::string& dir, const std::vector<Matriz>& F, cons
     escribir(CF, "CF");
 }
 
+std::string BinarioTrvx() { return TRVX_BINARIO; }
+
 Ejecucion EjecutarTrvx(const std::string& dir, const std::string& binario) {
     const std::string bin = binario.empty() ? std::string(TRVX_BINARIO) : binario;
     return EjecutarEn(dir, "'" + bin + "'");

@@ -79,8 +79,11 @@ struct Ejecucion {
 };
 // Runs trvx (the binary built with the tests) in `dir`, without arguments.
 Ejecucion EjecutarTrvx(const std::string& dir, const std::string& binario = "");
-// Runs the shell command line `orden` in `dir` (paths without a quote).
+// Runs a shell command line in `dir` (standard input empty), capturing both
+// outputs.
 Ejecucion EjecutarEn(const std::string& dir, const std::string& orden);
+// The path of the trvx binary built with the tests.
+std::string BinarioTrvx();
 
 // Every regular file below `dir`, by relative path, with its content.
 std::map<std::string, std::string> ArbolFicheros(const std::string& dir);

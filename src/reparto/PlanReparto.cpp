@@ -1,0 +1,49 @@
+#include "reparto/PlanReparto.h"
+
+#include "reparto/Reparto.h"
+
+namespace trvx {
+
+std::function<bool(int)> PlanReparto::Mios(const std::vector<double>& pesos, const ParametrosEntrada& p,
+                                           const Configuracion& cfg) {
+    if (opciones_.puntoControl && !puntoControl_)
+        puntoControl_ = PuntoControl::Abrir(*opciones_.puntoControl, HuellaEntradas(p, cfg));
+    const auto parte = RepartirTrabajadores(pesos, coordinacion_.NumPartes());
+    const std::int32_t mia = coordinacion_.Parte();
+    const PuntoControl* pc = puntoControl_ ? &*puntoControl_ : nullptr;
+    return [parte, mia, pc](int k) {
+        if (k < 1 || static_cast<std::size_t>(k) > parte.size()) return false;
+        return parte[static_cast<std::size_t>(k - 1)] == mia && !(pc && pc->Hecho(k));
+    };
+}
+
+bool PlanReparto::Ejecutar(OpcionesTrabajadores opciones, const std::vector<double>& pesos,
+                           const ParametrosEntrada& p, const Configuracion& cfg,
+                           const std::function<void(int, ContadorProgreso&)>& cuerpo) {
+    opciones.numTrabajadores = static_cast<int>(pesos.size());
+    opciones.ejecutar = Mios(pesos, p, cfg);
+    // The share shown is of this process's work only.
+    double pesoTotal = 0, mios = 0;
+    for (std::size_t i = 0; i < pesos.size(); ++i) {
+        pesoTotal += pesos[i];
+        if (opciones.ejecutar(static_cast<int>(i + 1))) mios += pesos[i];
+    }
+    if (pesoTotal > 0 && mios < pesoTotal)
+        opciones.trabajoTotal = static_cast<std::uint64_t>(static_cast<double>(opciones.trabajoTotal) * mios / pesoTotal);
+    opciones.maxSimultaneos = opciones_.maxTrabajadores;
+    if (puntoControl_) {
+        const PuntoControl* pc = &*puntoControl_;
+        opciones.alTerminar = [pc](int k) { pc->Registrar(k); };
+    }
+    fallos_.clear();
+    opciones.fallos = &fallos_;
+    const bool ok = EjecutarTrabajadores(opciones, cuerpo);
+    const bool todos = coordinacion_.TodosBien(ok, fallos_);
+    // One line for the run's message: the failures joined.
+    while (!fallos_.empty() && fallos_.back() == '\n') fallos_.pop_back();
+    for (std::size_t i = 0; (i = fallos_.find('\n', i)) != std::string::npos;) fallos_.replace(i, 1, "; ");
+    if (!todos && fallos_.empty()) fallos_ = "a worker did not finish its work";
+    return todos;
+}
+
+}  // namespace trvx

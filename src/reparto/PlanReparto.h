@@ -1,0 +1,50 @@
+#pragma once
+// How one process takes its share of a run: the workers dealt to its part or
+// rank, less those a checkpoint records as done, at most so many at once.
+// This is all the drivers see of parts, ranks and checkpoints.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "control/OpcionesLote.h"
+#include "control/ParametrosEntrada.h"
+#include "control/Trabajadores.h"
+#include "reparto/Coordinacion.h"
+#include "reparto/PuntoControl.h"
+
+namespace trvx {
+
+class PlanReparto {
+public:
+    PlanReparto(Coordinacion& coordinacion, const OpcionesLote& opciones)
+        : coordinacion_(coordinacion), opciones_(opciones) {}
+
+    // The principal part prints the run's messages and writes the run-wide
+    // files.
+    bool EsPrincipal() const { return coordinacion_.EsPrincipal(); }
+    Coordinacion& Coordinador() const { return coordinacion_; }
+
+    // Worker k (1..pesos.size()) belongs to this process: the deal of the
+    // weights gives it to this part and no checkpoint records it as done.
+    // Opens (or creates) the checkpoint for the run of p and cfg the first
+    // time; throws ErrorFatal when it belongs to other inputs.
+    std::function<bool(int)> Mios(const std::vector<double>& pesos, const ParametrosEntrada& p,
+                                  const Configuracion& cfg);
+
+    // Runs this process's share of a fan-out of pesos.size() workers (the
+    // options' worker count is set from it) and returns true when every part
+    // succeeded. After a failure, Fallos() says what failed (on the principal:
+    // in every part).
+    bool Ejecutar(OpcionesTrabajadores opciones, const std::vector<double>& pesos, const ParametrosEntrada& p,
+                  const Configuracion& cfg, const std::function<void(int, ContadorProgreso&)>& cuerpo);
+    const std::string& Fallos() const { return fallos_; }
+
+private:
+    Coordinacion& coordinacion_;
+    OpcionesLote opciones_;
+    std::optional<PuntoControl> puntoControl_;
+    std::string fallos_;
+};
+
+}  // namespace trvx

@@ -1,0 +1,54 @@
+#pragma once
+// The checkpoint of a run: a text file that names the inputs of the run (its
+// fingerprint) and then records every worker that finished, so that the same
+// command started again runs only the workers not yet recorded.
+//
+// Layout:
+//   trvx checkpoint 1
+//   parameters <bytes> <hash> DatosEntrada.txt
+//   study <bytes> <modification time, ns> <path>        one per study file
+//   models <bytes> <hash> ModelosEpistatico.ini        epistatic-model scan only
+//   end
+//   done <worker> <check>                              one per finished worker
+//
+// The header is written under a temporary name, synced and linked into place,
+// so it is whole or absent. Each record is one write of one line (with a line
+// end before and after it) to the file opened for appending, then synced; its
+// check ties it to the fingerprint, so a record cut short by a crash or mixed
+// with another writer's reads as nothing, and that worker simply runs again.
+// Parts and ranks that share a file system can share one checkpoint file.
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "control/ParametrosEntrada.h"
+
+namespace trvx {
+
+// The fingerprint lines of a run's inputs (the header lines between the first
+// line and "end"): DatosEntrada.txt in the working directory by content, each
+// study file the run reads by size and modification time, and the model file
+// by content when the scan reads it.
+std::string HuellaEntradas(const ParametrosEntrada& p, const Configuracion& cfg,
+                           const std::string& datosEntrada = "DatosEntrada.txt");
+
+class PuntoControl {
+public:
+    // Opens `ruta` for the run with fingerprint `huella`, creating it when it
+    // does not exist. Throws ErrorFatal when the file belongs to other inputs
+    // (naming what changed) or is not a checkpoint.
+    static PuntoControl Abrir(const std::string& ruta, const std::string& huella);
+
+    bool Hecho(std::int32_t k) const { return hechos_.count(k) != 0; }
+    const std::set<std::int32_t>& Hechos() const { return hechos_; }
+    // Records worker k as finished; throws ErrorFatal when the record cannot
+    // be written and synced.
+    void Registrar(std::int32_t k) const;
+
+private:
+    std::string ruta_;
+    std::uint64_t clave_ = 0;  // hash of the fingerprint, part of every record's check
+    std::set<std::int32_t> hechos_;
+};
+
+}  // namespace trvx

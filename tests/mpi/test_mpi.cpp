@@ -1,0 +1,127 @@
+// trvx-mpi under mpirun: the same files as trvx with the workers dealt to
+// three ranks, one set of messages, and failures that end every rank.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+#include "Apoyo.h"
+#include "Repartido.h"
+
+namespace {
+
+using namespace trvx::apoyo;
+using Arbol = std::map<std::string, std::string>;
+
+// Leak checking stays off for the MPI program: the MPI library keeps its
+// allocations until the process ends. A hung job is ended by the timeout.
+Ejecucion Mpirun(const DirectorioTemporal& d, int rangos, const std::string& args = "") {
+    return EjecutarEn(d.Ruta(), "ASAN_OPTIONS=detect_leaks=0 timeout 240 '" TRVX_MPIEXEC
+                                "' --allow-run-as-root --oversubscribe -np " +
+                                    std::to_string(rangos) + " '" TRVX_MPI_BINARIO "' " + args);
+}
+
+Ejecucion Trvx(const DirectorioTemporal& d, const std::string& args = "") {
+    return EjecutarEn(d.Ruta(), "'" + BinarioTrvx() + "' " + args);
+}
+
+// Standard output with the time stamps blanked.
+std::string SinFechas(const std::string& s) {
+    static const std::regex fecha("[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9:]{8} [0-9]{4}");
+    return std::regex_replace(s, fecha, "<stamp>");
+}
+
+TEST(Mpi, ThreeRanksWriteWhatOneProcessWritesForEveryAnalysis) {
+    for (const auto& caso : CasosRun()) {
+        DirectorioTemporal solo, mpi;
+        PrepararRun(solo.Ruta(), caso, 7);
+        PrepararRun(mpi.Ruta(), caso, 7);
+        const auto a = Trvx(solo);
+        const auto b = Mpirun(mpi, 3);
+        ASSERT_EQ(a.estado, 0) << caso.nombre << a.errorEstandar;
+        ASSERT_EQ(b.estado, 0) << caso.nombre << b.errorEstandar;
+        EXPECT_EQ(ArbolFicheros(mpi / "salida"), ArbolFicheros(solo / "salida")) << caso.nombre;
+        // Rank 0 alone prints: the echo and the stamps appear once.
+        EXPECT_EQ(SinFechas(b.salidaEstandar), SinFechas(a.salidaEstandar)) << caso.nombre;
+    }
+}
+
+TEST(Mpi, AFailingWorkerOnOneRankEndsEveryRankNonZero) {
+    DirectorioTemporal d;
+    PrepararRun(d.Ruta(), CasosRun()[0], 7);
+    CrearDirectorio(d / "salida/Resultados/Res_5.txt");
+    const auto r = Mpirun(d, 3);
+    EXPECT_NE(r.estado, 0);
+    EXPECT_NE(r.estado, 124) << "the job hung";
+    // Rank 0 names the failure, whichever rank had worker 5; every rank ends
+    // with the run's failure.
+    EXPECT_TRUE(std::regex_search(r.errorEstandar,
+                                  std::regex("rank 0 of 3: the combination scan failed: .*rank [0-2] of 3: "
+                                             "worker 5 exited with status 1")))
+        << r.errorEstandar;
+    for (const char* rango : {"rank 0 of 3: the combination", "rank 1 of 3: the combination",
+                              "rank 2 of 3: the combination"})
+        EXPECT_NE(r.errorEstandar.find(rango), std::string::npos) << rango << "\n" << r.errorEstandar;
+}
+
+TEST(Mpi, CheckpointSharedByTheRanksFinishesACutOffRun) {
+    DirectorioTemporal solo, d;
+    PrepararRun(solo.Ruta(), CasosRun()[1], 7);
+    PrepararRun(d.Ruta(), CasosRun()[1], 7);
+    ASSERT_EQ(Trvx(solo).estado, 0);
+    CrearDirectorio(d / "salida/Resultados/Res_2.txt");
+    EXPECT_NE(Mpirun(d, 3, "--checkpoint avance.ckpt").estado, 0);
+    std::filesystem::remove(d / "salida/Resultados/Res_2.txt");
+    EscribirFichero(d / "salida/Resultados/Res_1.txt", "mark\n");
+    const auto r = Mpirun(d, 3, "--checkpoint avance.ckpt");
+    ASSERT_EQ(r.estado, 0) << r.errorEstandar;
+    Arbol despues = ArbolFicheros(d / "salida");
+    EXPECT_EQ(despues.at("Resultados/Res_1.txt"), "mark\n") << "worker 1 ran again";
+    despues["Resultados/Res_1.txt"] = LeerFichero(solo / "salida/Resultados/Res_1.txt");
+    EXPECT_EQ(despues, ArbolFicheros(solo / "salida"));
+}
+
+TEST(Mpi, CancelledJobOrDeadRankLeavesNoRankAndNoWorkerBehind) {
+    HacerseRecolector();
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    // SIGTERM to mpirun (a cancelled job), or one rank killed outright.
+    for (bool rangoMuerto : {false, true}) {
+        DirectorioTemporal d;
+        PrepararRun(d.Ruta(), CasosRun()[1], 6, 400, 200);  // a long triple scan
+        ProcesoLanzado run(d.Ruta(), {TRVX_MPIEXEC, "--allow-run-as-root", "--oversubscribe", "-np", "3",
+                                      TRVX_MPI_BINARIO});
+        // Wait until every rank runs its two workers.
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        auto trabajadores = [&] {
+            std::size_t n = 0;
+            for (pid_t rango : run.Hijos()) n += HijosDe(rango).size();
+            return n;
+        };
+        while (trabajadores() < 6 && std::chrono::steady_clock::now() < limite)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(trabajadores(), 6u);
+        if (rangoMuerto)
+            ::kill(run.Hijos().back(), SIGKILL);
+        else
+            run.Senal(SIGTERM);
+        EXPECT_NE(run.Esperar(), 0) << (rangoMuerto ? "dead rank" : "SIGTERM");
+        const auto restos = HuerfanosVivos(20);
+        EXPECT_TRUE(restos.empty()) << restos.size() << " processes outlived the job";
+        for (pid_t p : restos) ::kill(p, SIGKILL);
+    }
+}
+
+TEST(Mpi, PartsAreForTheProgramWithoutMpi) {
+    DirectorioTemporal d;
+    PrepararRun(d.Ruta(), CasosRun()[0], 3);
+    const auto r = Mpirun(d, 2, "--part 1/2");
+    EXPECT_NE(r.estado, 0);
+    EXPECT_NE(r.errorEstandar.find("unknown option \"--part\""), std::string::npos) << r.errorEstandar;
+    EXPECT_TRUE(ArbolFicheros(d / "salida").empty());
+}
+
+}  // namespace
