@@ -192,7 +192,7 @@ std::string MapaParejas(const MarcoFigura& m, const std::vector<FilaInforme>& fi
     auto Y = [&](double c) { return a.y + a.h - a.h * (c / mapa.Longitud()); };
     g.Rectangulo(a.x, a.y, a.w, a.h, "#fafafa", "#333");
     for (const auto& c : mapa.Cromosomas()) {
-        if (c.inicio > 0) {
+        if (mapa.ConPosiciones() && c.inicio > 0) {
             g.Linea(X(c.inicio), a.y, X(c.inicio), a.y + a.h, "#c8c8c8");
             g.Linea(a.x, Y(c.inicio), a.x + a.w, Y(c.inicio), "#c8c8c8");
         }
@@ -230,14 +230,13 @@ std::string MapaParejas(const MarcoFigura& m, const std::vector<FilaInforme>& fi
     for (int i = 0; i < 60; ++i)
         g.Rectangulo(b.x, b.y + b.h * (59 - i) / 60.0, b.w, b.h / 60.0 + 0.6, ColorEscala(i / 59.0));
     g.Rectangulo(b.x, b.y, b.w, b.h, "none", "#333");
-    std::vector<double> marcas = MarcasEje(lo, hi, 5);
-    marcas.push_back(lo);
+    // The two ends, and the round ticks that do not crowd them.
+    std::vector<double> marcas = {lo};
     if (hi > lo) marcas.push_back(hi);
+    for (double v : MarcasEje(lo, hi, 5))
+        if (std::fabs(v - lo) >= (hi - lo) * 0.08 && std::fabs(hi - v) >= (hi - lo) * 0.08) marcas.push_back(v);
     for (double v : marcas) {
         const double y = b.y + b.h - b.h * T(v);
-        // Round ticks that would crowd the two ends are left out.
-        if (v != lo && v != hi && (std::fabs(v - lo) < (hi - lo) * 0.08 || std::fabs(hi - v) < (hi - lo) * 0.08))
-            continue;
         g.Linea(b.x + b.w, y, b.x + b.w + 5, y, "#333");
         g.Texto(b.x + b.w + 8, y + 4, TextoMarca(std::round(v * 100) / 100), 12);
     }

@@ -84,11 +84,15 @@ Resumen Resumir(const CorridaInforme& c, const Estadistico& e, const TablaInform
         r.estudios += "; correction " + G(p.dblCorreccion);
     if (c.Filtro() && c.analisis != AnalisisInforme::kCocienteChi)
         r.estudios += "; noise filter on, " + std::to_string(p.lngNumIndividuosCF) + " filter controls per study";
-    r.pruebas = Cuenta(pr.combinaciones) + (c.analisis == AnalisisInforme::kCombinaciones ||
-                                                    c.analisis == AnalisisInforme::kCondicional
-                                                ? " combinations, "
-                                                : " pairs, ") +
-                Cuenta(pr.pruebas) + " " + pr.unidad + " tested";
+    switch (c.analisis) {
+        case AnalisisInforme::kCocienteChi: r.pruebas = Cuenta(pr.pruebas) + " pairs tested"; break;
+        case AnalisisInforme::kModelos:
+            r.pruebas = Cuenta(pr.combinaciones) + " pairs, " + Cuenta(pr.pruebas) + " pair-model tests";
+            break;
+        default:
+            r.pruebas = Cuenta(pr.combinaciones) + (c.K == 1 ? " variables, " : " combinations, ") +
+                        Cuenta(pr.pruebas) + " genotype groups tested";
+    }
     if (c.analisis == AnalisisInforme::kCondicional)
         r.pruebas += " (" + std::to_string(sel) + " variables selected on their own at Z2 >= " +
                      G(p.dblUmbralZ2Monogenico) + ")";

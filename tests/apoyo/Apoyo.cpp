@@ -116,10 +116,27 @@ void EscribirEstudios(const std::string& dir, const std::vector<Matriz>& F, cons
     escribir(CF, "CF");
 }
 
+namespace {
+
+// `texto` between single quotes for the shell.
+std::string Citar(const std::string& texto) {
+    std::string r = "'";
+    for (char c : texto) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return r + "'";
+}
+
+}  // namespace
+
 Ejecucion EjecutarTrvx(const std::string& dir, const std::string& binario) {
+    return EjecutarTrvxCon(dir, {}, binario);
+}
+
+Ejecucion EjecutarTrvxCon(const std::string& dir, const std::vector<std::string>& args, const std::string& binario) {
     const std::string bin = binario.empty() ? std::string(TRVX_BINARIO) : binario;
     const std::string out = dir + "/.stdout", err = dir + "/.stderr";
-    std::string orden = "cd '" + dir + "' && '" + bin + "' </dev/null >'" + out + "' 2>'" + err + "'";
+    std::string orden = "cd " + Citar(dir) + " && " + Citar(bin);
+    for (const std::string& a : args) orden += " " + Citar(a);
+    orden += " </dev/null >" + Citar(out) + " 2>" + Citar(err);
     int r = std::system(orden.c_str());
     Ejecucion e;
     if (WIFEXITED(r))

@@ -79,6 +79,9 @@ struct Ejecucion {
 };
 // Runs trvx (the binary built with the tests) in `dir`, without arguments.
 Ejecucion EjecutarTrvx(const std::string& dir, const std::string& binario = "");
+// The same with arguments (a subcommand and its options).
+Ejecucion EjecutarTrvxCon(const std::string& dir, const std::vector<std::string>& args,
+                          const std::string& binario = "");
 
 // Every regular file below `dir`, by relative path, with its content.
 std::map<std::string, std::string> ArbolFicheros(const std::string& dir);
