@@ -27,7 +27,9 @@ bool CromosomaAntes(const std::string& a, const std::string& b) { return Clave(a
 
 MapaGenoma::MapaGenoma(const CatalogoVariables& catalogo, std::int32_t numVariables) : catalogo_(catalogo) {
     const std::size_t V = static_cast<std::size_t>(std::max(numVariables, 0));
-    std::map<std::string, std::int64_t, bool (*)(const std::string&, const std::string&)> maximo(CromosomaAntes);
+    // "chr2" and "2" name one chromosome: both maps compare by the sort key.
+    using Orden = bool (*)(const std::string&, const std::string&);
+    std::map<std::string, std::int64_t, Orden> maximo(CromosomaAntes);
     if (catalogo.ConNombres())
         for (std::int32_t v = 1; v <= numVariables; ++v) {
             if (catalogo.Posicion(v) < 0) continue;
@@ -41,7 +43,7 @@ MapaGenoma::MapaGenoma(const CatalogoVariables& catalogo, std::int32_t numVariab
         return;
     }
     conPosiciones_ = true;
-    std::map<std::string, int> indice;
+    std::map<std::string, int, Orden> indice(CromosomaAntes);
     double inicio = 0;
     for (const auto& [nombre, fin] : maximo) {
         indice[nombre] = static_cast<int>(cromosomas_.size());
