@@ -32,7 +32,9 @@ double Encabezado(GraficoSVG& g, const MarcoFigura& m, double ancho) {
 }
 
 // Dot size for the number of rows: large while few, small when many.
-double Radio(std::size_t filas) { return filas <= 200 ? 5.5 : filas <= 5000 ? 4 : 2.6; }
+double Radio(std::size_t filas) { return filas <= 200 ? 5.5 : filas <= 5000 ? 4 : filas <= 50000 ? 2.4 : 1.6; }
+// Dark outlines help few dots stand apart and would darken a crowd.
+const char* Contorno(std::size_t filas) { return filas <= 5000 ? "#333333" : "none"; }
 
 // Largest finite figure of the rows, and at least the threshold.
 double Maximo(const std::vector<FilaInforme>& filas, double umbral) {
@@ -118,7 +120,7 @@ void Etiquetar(GraficoSVG& g, const Puntos_t& puntos, double r, const Area& a,
             });
             if (choca) continue;
             puestas.push_back(c);
-            g.Texto(x, y, texto, 11, "start", "#111");
+            g.Texto(x, y, texto, 11, "start", "#111", false, 0, true);
             break;
         }
     }
@@ -221,8 +223,9 @@ std::string MapaParejas(const MarcoFigura& m, const std::vector<FilaInforme>& fi
     });
     const double r = Radio(filas.size());
     for (const auto& [f, p] : puntos)
-        g.Circulo(p.first, p.second, r, f->veredicto == Veredicto::kRechazado ? kRechazado : ColorEscala(T(f->clave)),
-                  1, "#333333");
+        // Stronger pairs are drawn larger as well, so that they stand out of a crowd.
+        g.Circulo(p.first, p.second, r * (1 + 1.2 * T(f->clave)), f->veredicto == Veredicto::kRechazado ? kRechazado : ColorEscala(T(f->clave)),
+                  1, Contorno(filas.size()));
     Etiquetar(g, puntos, r, a, etiqueta);
 
     // Colour bar.

@@ -62,13 +62,16 @@ void GraficoSVG::Circulo(double x, double y, double r, std::string_view relleno,
 }
 
 void GraficoSVG::Texto(double x, double y, std::string_view texto, double tam, std::string_view ancla,
-                       std::string_view color, bool negrita, double giro) {
+                       std::string_view color, bool negrita, double giro, bool halo) {
     cuerpo_ += "<text x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" font-size=\"" + Num(tam) + "\" fill=\"" +
                std::string(color) + "\"";
     if (ancla != "start") cuerpo_ += " text-anchor=\"" + std::string(ancla) + "\"";
     if (negrita) cuerpo_ += " font-weight=\"bold\"";
+    if (halo) cuerpo_ += " stroke=\"#ffffff\" stroke-width=\"3\" stroke-linejoin=\"round\" paint-order=\"stroke\"";
     if (giro != 0) cuerpo_ += " transform=\"rotate(" + Num(giro) + " " + Num(x) + " " + Num(y) + ")\"";
-    cuerpo_ += ">" + EscaparXML(texto) + "</text>\n";
+    cuerpo_ += ">";
+    cuerpo_ += EscaparXML(texto);
+    cuerpo_ += "</text>\n";
 }
 
 std::string GraficoSVG::Documento() const {

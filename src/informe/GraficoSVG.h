@@ -22,9 +22,10 @@ public:
                std::string_view trazos = "");
     void Circulo(double x, double y, double r, std::string_view relleno, double opacidad = 1,
                  std::string_view borde = "none");
-    // ancla: "start", "middle" or "end"; giro in degrees about (x, y).
+    // ancla: "start", "middle" or "end"; giro in degrees about (x, y); a
+    // halo is a white outline under the letters, for text over dots.
     void Texto(double x, double y, std::string_view texto, double tam, std::string_view ancla = "start",
-               std::string_view color = "#222", bool negrita = false, double giro = 0);
+               std::string_view color = "#222", bool negrita = false, double giro = 0, bool halo = false);
     // The whole document.
     std::string Documento() const;
 
