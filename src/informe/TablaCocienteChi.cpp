@@ -1,8 +1,6 @@
 // Report table of the chi-square ratio scan: one row per pair, with the
 // scan's chi-square of the cases, of the controls and their ratio in every
 // study.
-#include <limits>
-
 #include "cocientechi/HohOtt.h"
 #include "informe/TablasAnalisis.h"
 
@@ -19,14 +17,8 @@ public:
         LectorResultados lector(c_);
         LineaResultado r;
         while (lector.Siguiente(r)) {
-            std::int32_t v[2];
-            LeerNumeros(r, 2, c_.p.lngNumVariables, v, false);
-            FilaInforme f;
-            f.X[0] = v[0];
-            f.X[1] = v[1];
-            f.orden = registros_++;
-            f.registro = static_cast<std::uint32_t>(registros_);
-            f.clave = MinimoCociente(v[0], v[1]);
+            FilaInforme f = FilaDePar(r, c_.p.lngNumVariables, registros_);
+            f.clave = MinimoCociente(f.X[0], f.X[1]);
             clasificacion.Anadir(f);
         }
     }
@@ -68,13 +60,8 @@ private:
             t.RealF3(cociente);
     }
     double MinimoCociente(std::int32_t j, std::int32_t k) const {
-        double m = std::numeric_limits<double>::infinity();
-        for (std::int32_t s = 1; s <= c_.p.intNumEstudios; ++s) {
-            const double q = EvaluarEstudioHohOtt(tablas_, j, k, s).cociente;
-            if (std::isnan(q)) return q;
-            if (q < m) m = q;
-        }
-        return m;
+        return MinimoEstudios(c_.p.intNumEstudios,
+                              [&](std::int32_t s) { return EvaluarEstudioHohOtt(tablas_, j, k, s).cociente; });
     }
 
     const CorridaInforme& c_;

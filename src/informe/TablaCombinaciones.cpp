@@ -4,8 +4,6 @@
 // prints for the same combination and groups.
 #include "informe/TablasAnalisis.h"
 
-#include <limits>
-
 #include "informe/LectorResultados.h"
 #include "posthoc/EvaluacionPostHoc.h"
 
@@ -119,15 +117,10 @@ private:
         for (std::size_t i = 0; i < K; ++i) G[i] = f.G[i];
         return G;
     }
-    // The smallest Z2 over the studies; NaN when a study's is not a number.
     double MinimoZ2(const Variables<K>& X, const Grupos<K>& G) const {
-        double m = std::numeric_limits<double>::infinity();
-        for (std::int32_t s = 1; s <= ctx_.S; ++s) {
-            const double z2 = EvaluarEstudioPostHoc<K>(ctx_, nul_, ctx_.nF, ctx_.nC, X, G, s, 0).Z2;
-            if (std::isnan(z2)) return z2;
-            if (z2 < m) m = z2;
-        }
-        return m;
+        return MinimoEstudios(ctx_.S, [&](std::int32_t s) {
+            return EvaluarEstudioPostHoc<K>(ctx_, nul_, ctx_.nF, ctx_.nC, X, G, s, 0).Z2;
+        });
     }
 
     const CorridaInforme& c_;

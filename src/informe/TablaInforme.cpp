@@ -83,6 +83,18 @@ void LeerNumeros(const LineaResultado& r, int n, std::int32_t numVariables, std:
     }
 }
 
+FilaInforme FilaDePar(const LineaResultado& r, std::int32_t numVariables, std::uint64_t& leidas) {
+    std::int32_t v[2];
+    LeerNumeros(r, 2, numVariables, v, false);
+    FilaInforme f;
+    f.X[0] = v[0];
+    f.X[1] = v[1];
+    f.orden = leidas++;
+    f.registro = static_cast<std::uint32_t>(leidas);
+    f.veredicto = r.veredicto;
+    return f;
+}
+
 std::unique_ptr<TablaInforme> CrearTablaInforme(const CorridaInforme& c, const CatalogoVariables& catalogo,
                                                 const AlmacenGenotipos& tablas) {
     switch (c.analisis) {

@@ -20,6 +20,19 @@ namespace trvx {
 // freedom equal to Z^2).
 inline double ValorPBilateral(double z) { return std::erfc(std::fabs(z) / std::sqrt(2.0)); }
 
+// The weakest study's figure: the smallest of valor(1) .. valor(S), or NaN
+// as soon as one study's is not a number.
+template <class Valor>
+double MinimoEstudios(std::int32_t S, Valor valor) {
+    double m = INFINITY;
+    for (std::int32_t s = 1; s <= S; ++s) {
+        const double x = valor(s);
+        if (std::isnan(x)) return x;
+        if (x < m) m = x;
+    }
+    return m;
+}
+
 // The figure that ranks the rows: the weakest study's value.
 struct Estadistico {
     std::string columna;   // e.g. "min_Z2"
@@ -62,5 +75,10 @@ void CabeceraVariable(EscritorTSV& t, int i);
 // variable lies outside 1..numVariables.
 void LeerNumeros(const LineaResultado& r, int n, std::int32_t numVariables, std::int32_t* valores,
                  bool alternanGrupos);
+
+// The row of a pair's result line "j k ...": its two variables, its reading
+// order and record number (a record per line, counted in `leidas`) and its
+// filter verdict.
+FilaInforme FilaDePar(const LineaResultado& r, std::int32_t numVariables, std::uint64_t& leidas);
 
 }  // namespace trvx

@@ -2,7 +2,6 @@
 // the figures of the scan's intermediate record in every study (the inside
 // and outside counts of cases and controls, the missing, the odds ratio and
 // the chi-square).
-#include <limits>
 #include <map>
 
 #include "control/ErrorFatal.h"
@@ -22,15 +21,8 @@ public:
         LectorResultados lector(c_);
         LineaResultado r;
         while (lector.Siguiente(r)) {
-            std::int32_t v[2];
-            LeerNumeros(r, 2, c_.p.lngNumVariables, v, false);
-            FilaInforme f;
-            f.X[0] = v[0];
-            f.X[1] = v[1];
+            FilaInforme f = FilaDePar(r, c_.p.lngNumVariables, registros_);
             f.modelo = IndiceModelo(r);
-            f.orden = registros_++;
-            f.registro = static_cast<std::uint32_t>(registros_);
-            f.veredicto = r.veredicto;
             f.clave = MinimoChi(f);
             clasificacion.Anadir(f);
         }
@@ -100,13 +92,8 @@ private:
     double MinimoChi(const FilaInforme& f) {
         const ModeloEpistatico& modelo = modelos_[static_cast<std::size_t>(f.modelo)];
         par_.Empezar(f.X[0], f.X[1]);
-        double m = std::numeric_limits<double>::infinity();
-        for (std::int32_t s = 1; s <= c_.p.intNumEstudios; ++s) {
-            const double chi = ChiCuadradoModelo(par_.Tabla(s, modelo));
-            if (std::isnan(chi)) return chi;
-            if (chi < m) m = chi;
-        }
-        return m;
+        return MinimoEstudios(c_.p.intNumEstudios,
+                              [&](std::int32_t s) { return ChiCuadradoModelo(par_.Tabla(s, modelo)); });
     }
 
     const CorridaInforme& c_;
