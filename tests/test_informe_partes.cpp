@@ -151,6 +151,9 @@ TEST(MapaGenoma, ChromosomesInNaturalOrderLaidEndToEnd) {
 
 TEST(GraficoSVG, TextIsEscapedAndTicksAreRound) {
     EXPECT_EQ(EscaparXML("a<b & \"c\" > 'd'\x01\xC3\x97"), "a&lt;b &amp; &quot;c&quot; &gt; &apos;d&apos;\xC3\x97");
+    // Bytes of another encoding, a cut sequence, an overlong form, a surrogate.
+    EXPECT_EQ(EscaparXML("Jos\xE9 rs\xE2\x89"), "Jos? rs??");
+    EXPECT_EQ(EscaparXML("\xC0\xAF\xED\xA0\x80\xF0\x9F\xA7\xAC"), "?????\xF0\x9F\xA7\xAC");
     EXPECT_EQ(MarcasEje(0, 10, 5), (std::vector<double>{0, 2, 4, 6, 8, 10}));
     EXPECT_EQ(MarcasEje(6, 21.3, 5), (std::vector<double>{10, 15, 20}));
     EXPECT_TRUE(MarcasEje(3, 3, 5).empty());

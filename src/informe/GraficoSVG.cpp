@@ -16,11 +16,36 @@ std::string Num(double v) {
 
 }  // namespace
 
+namespace {
+
+// Length of the well-formed UTF-8 sequence at the start of `t`, 0 when the
+// bytes there are not one.
+std::size_t LargoUTF8(std::string_view t) {
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(t[i]); };
+    const unsigned char c = b(0);
+    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || n > t.size() || (n == 2 && c < 0xC2) || (n == 4 && c > 0xF4)) return 0;
+    for (std::size_t i = 1; i < n; ++i)
+        if ((b(i) >> 6) != 0x2) return 0;
+    // No overlong forms, surrogates or code points past U+10FFFF.
+    if (n == 3 && ((c == 0xE0 && b(1) < 0xA0) || (c == 0xED && b(1) >= 0xA0))) return 0;
+    if (n == 4 && ((c == 0xF0 && b(1) < 0x90) || (c == 0xF4 && b(1) >= 0x90))) return 0;
+    return n;
+}
+
+}  // namespace
+
 std::string EscaparXML(std::string_view texto) {
     std::string r;
     r.reserve(texto.size());
-    for (char c : texto) {
-        const auto u = static_cast<unsigned char>(c);
+    for (std::size_t i = 0; i < texto.size();) {
+        const char c = texto[i];
+        const std::size_t n = LargoUTF8(texto.substr(i));
+        if (n == 0) {  // not UTF-8 (an id written in another encoding): shown as "?"
+            r += '?';
+            ++i;
+            continue;
+        }
         switch (c) {
             case '&': r += "&amp;"; break;
             case '<': r += "&lt;"; break;
@@ -28,8 +53,10 @@ std::string EscaparXML(std::string_view texto) {
             case '"': r += "&quot;"; break;
             case '\'': r += "&apos;"; break;
             default:
-                if (u >= 0x20 || c == '\t') r += c;  // other control characters are not XML
+                // Control characters other than the tab are not XML.
+                if (n > 1 || static_cast<unsigned char>(c) >= 0x20 || c == '\t') r.append(texto.substr(i, n));
         }
+        i += n;
     }
     return r;
 }

@@ -34,8 +34,9 @@ private:
     std::string cuerpo_;
 };
 
-// Text with &, <, >, " and ' replaced by their XML entities; characters
-// that XML forbids are dropped.
+// Text with &, <, >, " and ' replaced by their XML entities; control
+// characters that XML forbids are dropped, and each byte that is not part of
+// well-formed UTF-8 becomes "?", so that any id gives a valid document.
 std::string EscaparXML(std::string_view texto);
 
 // Round steps (1, 2 or 5 times a power of ten) between lo and hi, about `n`
