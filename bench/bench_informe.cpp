@@ -33,8 +33,8 @@ struct DirectorioInforme {
         ap::CrearSubdirectoriosSalida(dir / "salida");
         std::string variables = "variable\tid\tchr\tpos\tallele1\tallele2\n";
         for (int v = 1; v <= kVariables; ++v)
-            variables += std::to_string(v) + "\trs" + std::to_string(9000 + v) + "\t" + std::to_string(1 + v * 22 / (kVariables + 1)) +
-                         "\t" + std::to_string(1000 * v) + "\tA\tG\n";
+            variables += std::to_string(v) + "\trs" + std::to_string(9000 + v) + "\t" +
+                         std::to_string(1 + v * 22 / (kVariables + 1)) + "\t" + std::to_string(1000 * v) + "\tA\tG\n";
         ap::EscribirFichero(dir / "variables.tsv", variables);
         // Result lines in the scan's order within each worker: increasing
         // first variables, split over the workers, each with its verdict.
@@ -116,8 +116,8 @@ void BM_InformeMillonLineas(benchmark::State& state) {
         }
     }
     state.counters["peak_MiB"] = static_cast<double>(pico) / 1024.0;
-    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(kLineas) * static_cast<double>(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["lines/s"] = benchmark::Counter(
+        static_cast<double>(kLineas) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_InformeMillonLineas)
     ->ArgNames({"K", "top"})

@@ -58,7 +58,8 @@ inline Informe LeerInforme(const std::string& ruta) {
         } else {
             const auto campos = Partir(l, '\t');
             std::map<std::string, std::string> fila;
-            for (std::size_t i = 0; i < campos.size() && i < inf.columnas.size(); ++i) fila[inf.columnas[i]] = campos[i];
+            for (std::size_t i = 0; i < campos.size() && i < inf.columnas.size(); ++i)
+                fila[inf.columnas[i]] = campos[i];
             fila["#campos"] = std::to_string(campos.size());
             inf.filas.push_back(fila);
         }
@@ -72,7 +73,7 @@ inline std::map<std::string, std::vector<std::string>> LeerPosHoc(const std::str
     const auto lineas = Lineas(ap::LeerFichero(ruta));
     for (std::size_t i = 2; i < lineas.size(); ++i) {
         auto w = Palabras(lineas[i]);
-        const std::size_t tag = 2 * K + 1 + K;  // pairs, flag, variables in parentheses
+        const std::size_t tag = 2 * K + 1 + K;                           // pairs, flag, variables in parentheses
         if (w.size() < tag + 4 || w[tag].rfind("(G", 0) != 0) continue;  // filter rows are "(FR G.."
         std::string clave;
         for (int j = 0; j < 2 * K; ++j) clave += w[j] + " ";
@@ -127,8 +128,8 @@ inline int Sistema(const std::string& orden) {
 
 struct Imagen {
     std::uint32_t ancho = 0, alto = 0;
-    std::size_t colores = 0;     // distinct colours
-    double tinta = 0;            // share of pixels that are not white
+    std::size_t colores = 0;  // distinct colours
+    double tinta = 0;         // share of pixels that are not white
 };
 
 // Decodes a PNG file with libpng into RGB and measures it.

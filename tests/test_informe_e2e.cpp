@@ -24,7 +24,7 @@ constexpr int kV = 8, kS = 2, kN = 40;
 // Alleles of variable v: one- and multi-letter ones.
 std::pair<std::string, std::string> Alelos(int v) {
     static const char* const a[kV][2] = {{"A", "G"}, {"C", "T"}, {"AT", "A"}, {"G", "C"},
-                                         {"T", "A"}, {"A", "C"}, {"G", "T"}, {"C", "G"}};
+                                         {"T", "A"}, {"A", "C"}, {"G", "T"},  {"C", "G"}};
     return {a[v - 1][0], a[v - 1][1]};
 }
 std::string Id(int v) { return "rs" + std::to_string(100 + v); }
@@ -174,10 +174,11 @@ TEST_P(InformeCombinaciones, EveryFigureIsTheAnalysesOwnAndRowsAreRanked) {
     ASSERT_EQ(inf.filas.size(), resultados.size());
 
     // The '#' lines state the threshold with its two-sided p-value.
-    const std::string umbral = "Z2 >= " + TextoG(Numero(c.umbral)) + ", two-sided p = " + TextoG(std::erfc(std::sqrt(Numero(c.umbral) / 2)));
-    EXPECT_TRUE(std::any_of(inf.comentarios.begin(), inf.comentarios.end(),
-                            [&](const std::string& l) { return l.find(umbral) != std::string::npos; }))
-        << umbral;
+    const std::string umbral =
+        "Z2 >= " + TextoG(Numero(c.umbral)) + ", two-sided p = " + TextoG(std::erfc(std::sqrt(Numero(c.umbral) / 2)));
+    EXPECT_TRUE(std::any_of(inf.comentarios.begin(), inf.comentarios.end(), [&](const std::string& l) {
+        return l.find(umbral) != std::string::npos;
+    })) << umbral;
 
     std::vector<std::string> columnas = {"rank", "record"};
     for (int i = 1; i <= K; ++i)
@@ -237,7 +238,8 @@ TEST_P(InformeCombinaciones, EveryFigureIsTheAnalysesOwnAndRowsAreRanked) {
             }
             const double z = Numero(f.at("Z_" + n));
             // Z as printed has six digits: the p-value agrees to about four.
-            EXPECT_NEAR(Numero(f.at("p_" + n)), std::erfc(std::fabs(z) / std::sqrt(2.0)), 2e-4 * Numero(f.at("p_" + n)));
+            EXPECT_NEAR(Numero(f.at("p_" + n)), std::erfc(std::fabs(z) / std::sqrt(2.0)),
+                        2e-4 * Numero(f.at("p_" + n)));
             minimo = std::min(minimo, Numero(f.at("Z2_" + n)));
         }
         EXPECT_EQ(Numero(f.at("min_Z2")), minimo);
@@ -267,13 +269,11 @@ TEST_P(InformeCombinaciones, EveryFigureIsTheAnalysesOwnAndRowsAreRanked) {
     ComprobarImagen(run.dir / "report.svg", inf.filas[0].at("id_1"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Analisis, InformeCombinaciones, ::testing::ValuesIn(kCasosCombinacion),
-                         [](const auto& info) {
-                             std::string n;
-                             for (const char* p = info.param.nombre; *p; ++p)
-                                 n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Analisis, InformeCombinaciones, ::testing::ValuesIn(kCasosCombinacion), [](const auto& info) {
+    std::string n;
+    for (const char* p = info.param.nombre; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return n;
+});
 
 // ---- options and special runs ----------------------------------------------
 
@@ -314,7 +314,8 @@ TEST(Informe, WithoutVariablesFileNumbersStandForIdsAndCodesForGenotypes) {
 }
 
 TEST(Informe, NoResultsGiveTheHeaderAndAFrameSayingSo) {
-    for (const Caso& c : {Caso{"single", 0, 0, 0, "1e9"}, Caso{"pairs", 1, 1, 0, "1e9", 2}, Caso{"five", 4, 0, 0, "1e9"}}) {
+    for (const Caso& c :
+         {Caso{"single", 0, 0, 0, "1e9"}, Caso{"pairs", 1, 1, 0, "1e9", 2}, Caso{"five", 4, 0, 0, "1e9"}}) {
         Corrida run(c);
         run.Escanear();
         const auto e = run.Informar();
@@ -418,8 +419,14 @@ TEST(Informe, EpistaticModelRowsCarryTheIntermediateRecordsAndTheFilter) {
     const auto im = IntermediosModelos(salida, 2);
     const Informe inf = LeerInforme(run.dir / "report.tsv");
     ASSERT_EQ(inf.filas.size(), resultados.size());
-    const char* const nombres[] = {"cases_outside_", "cases_inside_", "controls_outside_", "controls_inside_",
-                                   "cases_missing_", "controls_missing_", "OR_", "chi2_"};
+    const char* const nombres[] = {"cases_outside_",
+                                   "cases_inside_",
+                                   "controls_outside_",
+                                   "controls_inside_",
+                                   "cases_missing_",
+                                   "controls_missing_",
+                                   "OR_",
+                                   "chi2_"};
     for (const auto& f : inf.filas) {
         const int j = std::stoi(f.at("id_1").substr(2)) - 100, k = std::stoi(f.at("id_2").substr(2)) - 100;
         const std::string modelo = f.at("model");
@@ -453,7 +460,7 @@ struct Fallo {
     const char* nombre;
     std::vector<std::string> args;  // after "report" and the run directory
     int estado;
-    const char* dice;               // on standard error
+    const char* dice;  // on standard error
     void (*preparar)(Corrida&);
 };
 
@@ -462,20 +469,38 @@ const Fallo kFallos[] = {
     {"top of zero rows", {"--top", "0"}, 2, "--top", nullptr},
     {"top that is not a number", {"--top", "many"}, 2, "--top takes a whole number", nullptr},
     {"two directories", {"otro"}, 2, "unexpected argument", nullptr},
-    {"no parameters file", {}, 1, "DatosEntrada.txt",
+    {"no parameters file",
+     {},
+     1,
+     "DatosEntrada.txt",
      [](Corrida& r) { std::remove((r.dir / "DatosEntrada.txt").c_str()); }},
-    {"a post-hoc run", {}, 1, "post-hoc",
+    {"a post-hoc run",
+     {},
+     1,
+     "post-hoc",
      [](Corrida& r) {
          r.p.origen = 2;
          ap::EscribirFichero(r.dir / "DatosEntrada.txt", ap::TextoDatosEntrada(r.p));
      }},
-    {"a result naming no variable", {}, 1, "Res_2.txt line 2",
+    {"a result naming no variable",
+     {},
+     1,
+     "Res_2.txt line 2",
      [](Corrida& r) { ap::EscribirFichero(r.dir / "salida/Resultados/Res_2.txt", "1 1 2 2\n3 1 99 2\n"); }},
-    {"a result with a group that is no genotype", {}, 1, "genotype group",
+    {"a result with a group that is no genotype",
+     {},
+     1,
+     "genotype group",
      [](Corrida& r) { ap::EscribirFichero(r.dir / "salida/Resultados/Res_1.txt", "1 1 2 4\n"); }},
-    {"a missing worker file", {}, 1, "Res_2.txt",
+    {"a missing worker file",
+     {},
+     1,
+     "Res_2.txt",
      [](Corrida& r) { std::remove((r.dir / "salida/Resultados/Res_2.txt").c_str()); }},
-    {"a result without a filter verdict", {}, 1, "FiltroOK",
+    {"a result without a filter verdict",
+     {},
+     1,
+     "FiltroOK",
      [](Corrida& r) {
          r.p.filtro = 1;
          ap::EscribirFichero(r.dir / "DatosEntrada.txt", ap::TextoDatosEntrada(r.p));
@@ -483,9 +508,18 @@ const Fallo kFallos[] = {
              for (int w = 1; w <= 2; ++w) ap::EscribirFichero(r.dir / "salida/" + d + std::to_string(w) + ".txt", "");
          ap::EscribirFichero(r.dir / "salida/Resultados/Res_1.txt", "1 1 2 2\n");
      }},
-    {"a malformed variables file", {}, 1, "variables.tsv line 3",
-     [](Corrida& r) { ap::EscribirFichero(r.dir / "variables.tsv", "variable\tid\tchr\tpos\tallele1\tallele2\n1\trs1\t1\t5\tA\tG\n1\trs2\t1\t6\tA\tG\n"); }},
-    {"a variables file without positions", {}, 1, "no column \"pos\"",
+    {"a malformed variables file",
+     {},
+     1,
+     "variables.tsv line 3",
+     [](Corrida& r) {
+         ap::EscribirFichero(r.dir / "variables.tsv",
+                             "variable\tid\tchr\tpos\tallele1\tallele2\n1\trs1\t1\t5\tA\tG\n1\trs2\t1\t6\tA\tG\n");
+     }},
+    {"a variables file without positions",
+     {},
+     1,
+     "no column \"pos\"",
      [](Corrida& r) { ap::EscribirFichero(r.dir / "variables.tsv", "variable\tid\tchr\tallele1\tallele2\n"); }},
 };
 

@@ -16,8 +16,8 @@ namespace trvx {
 // One row, small enough to keep millions: its figures are computed again
 // when it is written.
 struct FilaInforme {
-    double clave = 0;          // weakest-study figure; NaN ranks last
-    std::uint64_t orden = 0;   // reading order
+    double clave = 0;            // weakest-study figure; NaN ranks last
+    std::uint64_t orden = 0;     // reading order
     std::uint32_t registro = 0;  // result record (a fuzzy record spans 3^K rows)
     std::array<std::int32_t, 5> X{};
     std::array<std::int8_t, 5> G{};

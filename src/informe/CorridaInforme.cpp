@@ -39,8 +39,7 @@ double Combinaciones(double n, int k) {
 }
 
 const char* NombreOrden(int K) {
-    static const char* const kNombres[5] = {"single variables", "pairs", "triples", "groups of four",
-                                            "groups of five"};
+    static const char* const kNombres[5] = {"single variables", "pairs", "triples", "groups of four", "groups of five"};
     return kNombres[K - 1];
 }
 
@@ -64,7 +63,8 @@ CorridaInforme CargarCorridaInforme(const std::string& directorio) {
     const std::int32_t orden = c.p.intOrdenCombinacion;
     if (c.p.IntOrigenTRVX == 0) {
         if (c.p.intTipoProceso == 0 || c.p.intTipoProceso == 1) {
-            if (orden < 0 || orden > 4) SinResultados(ruta, "combination order " + std::to_string(orden) + " scans nothing");
+            if (orden < 0 || orden > 4)
+                SinResultados(ruta, "combination order " + std::to_string(orden) + " scans nothing");
             c.analisis = AnalisisInforme::kCombinaciones;
             c.K = orden + 1;
             c.difuso = c.p.intTipoProceso == 1;
@@ -96,11 +96,13 @@ std::string DescribirAnalisis(const CorridaInforme& c) {
     const std::string forma = std::string(NombreOrden(c.K)) + " (K = " + std::to_string(c.K) + ")";
     const std::string clase = c.difuso ? "fuzzy kind" : "hard kind";
     switch (c.analisis) {
-        case AnalisisInforme::kCombinaciones: return "combination scan, " + clase + ", " + forma;
+        case AnalisisInforme::kCombinaciones:
+            return "combination scan, " + clase + ", " + forma;
         case AnalisisInforme::kCondicional:
             return std::string("conditional analysis, ") + (c.simultaneo ? "simultaneous" : "conditional") +
                    " variant, " + clase + ", " + forma;
-        case AnalisisInforme::kCocienteChi: return "chi-square ratio scan, pairs";
+        case AnalisisInforme::kCocienteChi:
+            return "chi-square ratio scan, pairs";
         case AnalisisInforme::kModelos:
             return "epistatic-model scan, pairs, " + std::to_string(c.p.intNumModelos) + " models";
     }
@@ -113,7 +115,9 @@ PruebasRealizadas ContarPruebas(const CorridaInforme& c, std::int64_t selecciona
     PruebasRealizadas r;
     r.unidad = "genotype groups";
     switch (c.analisis) {
-        case AnalisisInforme::kCombinaciones: r.combinaciones = Combinaciones(V, c.K); break;
+        case AnalisisInforme::kCombinaciones:
+            r.combinaciones = Combinaciones(V, c.K);
+            break;
         case AnalisisInforme::kCondicional:
             // Conditional variant: every pair holding at least one selected variable.
             r.combinaciones = c.simultaneo ? Combinaciones(n, c.K) : n * (V - 1) - Combinaciones(n, 2);

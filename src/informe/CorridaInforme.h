@@ -21,10 +21,10 @@ struct CorridaInforme {
     ParametrosEntrada p;
     Configuracion cfg;  // input and output directories resolved against dir
     AnalisisInforme analisis = AnalisisInforme::kCombinaciones;
-    int K = 1;             // variables per result
-    bool difuso = false;   // fuzzy kind: a record is all 3^K groups of its combination
+    int K = 1;                // variables per result
+    bool difuso = false;      // fuzzy kind: a record is all 3^K groups of its combination
     bool simultaneo = false;  // conditional analysis, simultaneous variant
-    int trabajadores = 1;  // numbered result files the analysis writes
+    int trabajadores = 1;     // numbered result files the analysis writes
 
     bool Filtro() const { return cfg.Filtro(); }
 };

@@ -71,7 +71,7 @@ void LineaUmbralHorizontal(GraficoSVG& g, const Area& a, const MarcoFigura& m, d
 // to draw, weakest first so that the strongest lie on top.
 template <class Lugar>
 std::vector<std::pair<const FilaInforme*, std::pair<double, double>>> Puntos(const std::vector<FilaInforme>& filas,
-                                                                            double celda, Lugar lugar) {
+                                                                             double celda, Lugar lugar) {
     std::unordered_set<std::uint64_t> ocupadas;
     std::vector<std::pair<const FilaInforme*, std::pair<double, double>>> r;
     for (const FilaInforme& f : filas) {
@@ -89,9 +89,8 @@ std::vector<std::pair<const FilaInforme*, std::pair<double, double>>> Puntos(con
 // Legend of the Manhattan plot: the two tones of the chromosomes, the
 // rejected results when the filter ran, and the threshold.
 std::size_t Caracteres(const std::string& s) {
-    return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 using Puntos_t = std::vector<std::pair<const FilaInforme*, std::pair<double, double>>>;
@@ -165,8 +164,8 @@ std::string Manhattan(const MarcoFigura& m, const std::vector<FilaInforme>& fila
             g.Linea(X(v), a.y + a.h, X(v), a.y + a.h + 5, "#333");
             g.Texto(X(v), a.y + a.h + 18, TextoMarca(v), 12, "middle", "#333");
         }
-    g.Texto(a.x + a.w / 2, a.y + a.h + 44, mapa.ConPosiciones() ? "chromosome and position" : "variable number",
-            14, "middle");
+    g.Texto(a.x + a.w / 2, a.y + a.h + 44, mapa.ConPosiciones() ? "chromosome and position" : "variable number", 14,
+            "middle");
     LineaUmbralHorizontal(g, a, m, tope);
     const auto puntos = Puntos(filas, 2, [&](const FilaInforme& f) {
         const double c = mapa.Coordenada(f.X[0]);
@@ -224,8 +223,9 @@ std::string MapaParejas(const MarcoFigura& m, const std::vector<FilaInforme>& fi
     const double r = Radio(filas.size());
     for (const auto& [f, p] : puntos)
         // Stronger pairs are drawn larger as well, so that they stand out of a crowd.
-        g.Circulo(p.first, p.second, r * (1 + 1.2 * T(f->clave)), f->veredicto == Veredicto::kRechazado ? kRechazado : ColorEscala(T(f->clave)),
-                  1, Contorno(filas.size()));
+        g.Circulo(p.first, p.second, r * (1 + 1.2 * T(f->clave)),
+                  f->veredicto == Veredicto::kRechazado ? kRechazado : ColorEscala(T(f->clave)), 1,
+                  Contorno(filas.size()));
     Etiquetar(g, puntos, r, a, etiqueta);
 
     // Colour bar.
@@ -287,7 +287,8 @@ std::string Barras(const MarcoFigura& m, const std::vector<FilaInforme>& filas,
     }
     g.Linea(a.x, a.y, a.x, a.y + a.h, "#333");
     g.Linea(a.x, a.y + a.h, a.x + a.w, a.y + a.h, "#333");
-    if (std::isfinite(m.umbral) && m.umbral >= 0) g.Linea(X(m.umbral), a.y, X(m.umbral), a.y + a.h, kUmbral, 1.5, "6 4");
+    if (std::isfinite(m.umbral) && m.umbral >= 0)
+        g.Linea(X(m.umbral), a.y, X(m.umbral), a.y + a.h, kUmbral, 1.5, "6 4");
     g.Texto(a.x + a.w / 2, a.y + a.h + 42, m.nombreEstadistico + " (the " + std::to_string(n) + " strongest results)",
             14, "middle");
     const double yl = a.y + a.h + 58;
@@ -311,8 +312,8 @@ std::string SinResultados(const MarcoFigura& m) {
     const Area a{90, arriba, 1070, alto - arriba - 70};
     g.Rectangulo(a.x, a.y, a.w, a.h, "#fafafa", "#333");
     g.Texto(a.x + a.w / 2, a.y + a.h / 2, "no results", 32, "middle", "#888");
-    g.Texto(a.x + a.w / 2, a.y + a.h / 2 + 30, "no test reached the " + m.textoUmbral + " in every study", 14,
-            "middle", "#888");
+    g.Texto(a.x + a.w / 2, a.y + a.h / 2 + 30, "no test reached the " + m.textoUmbral + " in every study", 14, "middle",
+            "#888");
     g.Texto(a.x - 52, a.y + a.h / 2, m.nombreEstadistico, 14, "middle", "#222", false, -90);
     return g.Documento();
 }

@@ -20,10 +20,10 @@ namespace trvx {
 struct MarcoFigura {
     std::string titulo;
     std::vector<std::string> subtitulos;  // one line each, under the title
-    std::string nombreEstadistico;  // e.g. "weakest-study Z²"
-    std::string textoUmbral;        // e.g. "threshold Z² ≥ 10 (p = 0.0016)"
+    std::string nombreEstadistico;        // e.g. "weakest-study Z²"
+    std::string textoUmbral;              // e.g. "threshold Z² ≥ 10 (p = 0.0016)"
     double umbral = 0;
-    bool conFiltro = false;         // rows carry the noise filter's verdict
+    bool conFiltro = false;  // rows carry the noise filter's verdict
 };
 
 // `filas` ranked, strongest first. `K` the variables per row.

@@ -47,11 +47,21 @@ std::string EscaparXML(std::string_view texto) {
             continue;
         }
         switch (c) {
-            case '&': r += "&amp;"; break;
-            case '<': r += "&lt;"; break;
-            case '>': r += "&gt;"; break;
-            case '"': r += "&quot;"; break;
-            case '\'': r += "&apos;"; break;
+            case '&':
+                r += "&amp;";
+                break;
+            case '<':
+                r += "&lt;";
+                break;
+            case '>':
+                r += "&gt;";
+                break;
+            case '"':
+                r += "&quot;";
+                break;
+            case '\'':
+                r += "&apos;";
+                break;
             default:
                 // Control characters other than the tab are not XML.
                 if (n > 1 || static_cast<unsigned char>(c) >= 0x20 || c == '\t') r.append(texto.substr(i, n));
@@ -63,10 +73,10 @@ std::string EscaparXML(std::string_view texto) {
 
 GraficoSVG::GraficoSVG(double ancho, double alto) : ancho_(ancho), alto_(alto) {}
 
-void GraficoSVG::Rectangulo(double x, double y, double w, double h, std::string_view relleno,
-                            std::string_view borde, double grosor) {
-    cuerpo_ += "<rect x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" width=\"" + Num(std::max(w, 0.0)) +
-               "\" height=\"" + Num(std::max(h, 0.0)) + "\" fill=\"" + std::string(relleno) + "\"";
+void GraficoSVG::Rectangulo(double x, double y, double w, double h, std::string_view relleno, std::string_view borde,
+                            double grosor) {
+    cuerpo_ += "<rect x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" width=\"" + Num(std::max(w, 0.0)) + "\" height=\"" +
+               Num(std::max(h, 0.0)) + "\" fill=\"" + std::string(relleno) + "\"";
     if (borde != "none") cuerpo_ += " stroke=\"" + std::string(borde) + "\" stroke-width=\"" + Num(grosor) + "\"";
     cuerpo_ += "/>\n";
 }
@@ -103,8 +113,8 @@ void GraficoSVG::Texto(double x, double y, std::string_view texto, double tam, s
 
 std::string GraficoSVG::Documento() const {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(ancho_) + "\" height=\"" + Num(alto_) +
-           "\" viewBox=\"0 0 " + Num(ancho_) + " " + Num(alto_) +
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+           Num(ancho_) + "\" height=\"" + Num(alto_) + "\" viewBox=\"0 0 " + Num(ancho_) + " " + Num(alto_) +
            "\" font-family=\"DejaVu Sans, Helvetica, Arial, sans-serif\">\n"
            "<rect x=\"0\" y=\"0\" width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n" +
            cuerpo_ + "</svg>\n";
@@ -134,8 +144,7 @@ std::string TextoMarca(double v) {
 
 std::string ColorEscala(double t) {
     // Five stops of a blue-green-yellow scale, linearly interpolated.
-    static const double kParadas[5][3] = {
-        {68, 1, 84}, {59, 82, 139}, {33, 145, 140}, {94, 201, 98}, {253, 231, 37}};
+    static const double kParadas[5][3] = {{68, 1, 84}, {59, 82, 139}, {33, 145, 140}, {94, 201, 98}, {253, 231, 37}};
     if (!(t >= 0)) t = 0;
     if (t > 1) t = 1;
     const double x = t * 4;

@@ -16,8 +16,8 @@ public:
         ancho_ = ancho;
         alto_ = alto;
     }
-    void Rectangulo(double x, double y, double w, double h, std::string_view relleno,
-                    std::string_view borde = "none", double grosor = 1);
+    void Rectangulo(double x, double y, double w, double h, std::string_view relleno, std::string_view borde = "none",
+                    double grosor = 1);
     void Linea(double x1, double y1, double x2, double y2, std::string_view color, double grosor = 1,
                std::string_view trazos = "");
     void Circulo(double x, double y, double r, std::string_view relleno, double opacidad = 1,

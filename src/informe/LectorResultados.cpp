@@ -8,10 +8,12 @@ namespace trvx {
 
 NombresResultados NombresDe(AnalisisInforme analisis) {
     switch (analisis) {
-        case AnalisisInforme::kCocienteChi: return {"ResultadosHohOtt/HohOtt_", nullptr, nullptr};
+        case AnalisisInforme::kCocienteChi:
+            return {"ResultadosHohOtt/HohOtt_", nullptr, nullptr};
         case AnalisisInforme::kModelos:
             return {"Resultados/ResModels_", "FiltroOK/OKModelsVarFiltroOK_", "FiltroError/VarModelsFiltroError_"};
-        default: return {"Resultados/Res_", "FiltroOK/OKVarFiltroOK_", "FiltroError/VarFiltroError_"};
+        default:
+            return {"Resultados/Res_", "FiltroOK/OKVarFiltroOK_", "FiltroError/VarFiltroError_"};
     }
 }
 

@@ -23,16 +23,16 @@ enum class Veredicto : std::int8_t { kNinguno, kConfirmado, kRechazado };
 // completed with the worker number and ".txt").
 struct NombresResultados {
     const char* resultados;
-    const char* filtroOK;     // null: the analysis has no noise filter
+    const char* filtroOK;  // null: the analysis has no noise filter
     const char* filtroError;
 };
 NombresResultados NombresDe(AnalisisInforme analisis);
 
 struct LineaResultado {
-    std::string_view texto;   // without the line end; valid until the next call
+    std::string_view texto;  // without the line end; valid until the next call
     Veredicto veredicto = Veredicto::kNinguno;
     int trabajador = 0;
-    std::int64_t numero = 0;  // line number in the worker's result file
+    std::int64_t numero = 0;            // line number in the worker's result file
     const std::string* ruta = nullptr;  // the worker's result file
 };
 

@@ -85,7 +85,9 @@ Resumen Resumir(const CorridaInforme& c, const Estadistico& e, const TablaInform
     if (c.Filtro() && c.analisis != AnalisisInforme::kCocienteChi)
         r.estudios += "; noise filter on, " + std::to_string(p.lngNumIndividuosCF) + " filter controls per study";
     switch (c.analisis) {
-        case AnalisisInforme::kCocienteChi: r.pruebas = Cuenta(pr.pruebas) + " pairs tested"; break;
+        case AnalisisInforme::kCocienteChi:
+            r.pruebas = Cuenta(pr.pruebas) + " pairs tested";
+            break;
         case AnalisisInforme::kModelos:
             r.pruebas = Cuenta(pr.combinaciones) + " pairs, " + Cuenta(pr.pruebas) + " pair-model tests";
             break;
@@ -94,8 +96,8 @@ Resumen Resumir(const CorridaInforme& c, const Estadistico& e, const TablaInform
                         Cuenta(pr.pruebas) + " genotype groups tested";
     }
     if (c.analisis == AnalisisInforme::kCondicional)
-        r.pruebas += " (" + std::to_string(sel) + " variables selected on their own at Z2 >= " +
-                     G(p.dblUmbralZ2Monogenico) + ")";
+        r.pruebas += " (" + std::to_string(sel) +
+                     " variables selected on their own at Z2 >= " + G(p.dblUmbralZ2Monogenico) + ")";
     r.umbral = e.umbral;
     if (c.analisis != AnalisisInforme::kCocienteChi && pr.pruebas > 0)
         r.umbral += "; 0.05 / " + Cuenta(pr.pruebas) + " tests = " + G(0.05 / pr.pruebas);
@@ -137,19 +139,22 @@ void EscribirSVG(const std::string& ruta, const CorridaInforme& c, const Estadis
     m.umbral = e.valorUmbral;
     const std::string u = G(e.valorUmbral);
     switch (c.analisis) {
-        case AnalisisInforme::kCocienteChi: m.textoUmbral = "threshold: ratio \xE2\x89\xA5 " + u; break;
+        case AnalisisInforme::kCocienteChi:
+            m.textoUmbral = "threshold: ratio \xE2\x89\xA5 " + u;
+            break;
         case AnalisisInforme::kModelos:
-            m.textoUmbral = "threshold: chi-square \xE2\x89\xA5 " + u + " (p = " +
-                            Breve(ValorPBilateral(std::sqrt(e.valorUmbral))) + ")";
+            m.textoUmbral = "threshold: chi-square \xE2\x89\xA5 " + u +
+                            " (p = " + Breve(ValorPBilateral(std::sqrt(e.valorUmbral))) + ")";
             break;
         default:
-            m.textoUmbral = "threshold: Z\xC2\xB2 \xE2\x89\xA5 " + u + " (p = " +
-                            Breve(ValorPBilateral(std::sqrt(e.valorUmbral))) + ")";
+            m.textoUmbral = "threshold: Z\xC2\xB2 \xE2\x89\xA5 " + u +
+                            " (p = " + Breve(ValorPBilateral(std::sqrt(e.valorUmbral))) + ")";
     }
     m.conFiltro = c.Filtro() && c.analisis != AnalisisInforme::kCocienteChi;
     const MapaGenoma mapa(catalogo, c.p.lngNumVariables);
     FicheroProvisional fichero(ruta);
-    fichero.Salida().Texto(DibujarInforme(m, filas, c.K, mapa, [&](const FilaInforme& f) { return tabla.Etiqueta(f); }));
+    fichero.Salida().Texto(
+        DibujarInforme(m, filas, c.K, mapa, [&](const FilaInforme& f) { return tabla.Etiqueta(f); }));
     fichero.Confirmar();
 }
 
@@ -184,8 +189,8 @@ int OrdenInforme(const std::vector<std::string>& args) {
     const Resumen r = Resumir(c, e, *tabla, vistas, filas.size(), top);
     EscribirTSV(c.dir + "report.tsv", r, *tabla, filas);
     EscribirSVG(c.dir + "report.svg", c, e, r, *tabla, filas, catalogo);
-    std::printf("report of %s: %s\n%s\n%sreport.tsv and %sreport.svg written\n", c.dir.c_str(),
-                r.analisis.c_str(), r.resultados.c_str(), c.dir.c_str(), c.dir.c_str());
+    std::printf("report of %s: %s\n%s\n%sreport.tsv and %sreport.svg written\n", c.dir.c_str(), r.analisis.c_str(),
+                r.resultados.c_str(), c.dir.c_str(), c.dir.c_str());
     return 0;
 }
 

@@ -65,8 +65,8 @@ public:
         }
         for (int s = 1; s <= c_.p.intNumEstudios; ++s) {
             const std::string n = std::to_string(s);
-            for (const char* col : {"cases_", "cases_missing_", "controls_", "controls_missing_", "OR_", "Z_",
-                                    "Z2_", "p_"})
+            for (const char* col :
+                 {"cases_", "cases_missing_", "controls_", "controls_missing_", "OR_", "Z_", "Z2_", "p_"})
                 t.Texto(col + n);
         }
         t.Texto("min_Z2");
@@ -134,11 +134,16 @@ private:
 std::unique_ptr<TablaInforme> CrearTablaCombinaciones(const CorridaInforme& c, const CatalogoVariables& catalogo,
                                                       const AlmacenGenotipos& tablas) {
     switch (c.K) {
-        case 1: return std::make_unique<TablaCombinaciones<1>>(c, catalogo, tablas);
-        case 2: return std::make_unique<TablaCombinaciones<2>>(c, catalogo, tablas);
-        case 3: return std::make_unique<TablaCombinaciones<3>>(c, catalogo, tablas);
-        case 4: return std::make_unique<TablaCombinaciones<4>>(c, catalogo, tablas);
-        default: return std::make_unique<TablaCombinaciones<5>>(c, catalogo, tablas);
+        case 1:
+            return std::make_unique<TablaCombinaciones<1>>(c, catalogo, tablas);
+        case 2:
+            return std::make_unique<TablaCombinaciones<2>>(c, catalogo, tablas);
+        case 3:
+            return std::make_unique<TablaCombinaciones<3>>(c, catalogo, tablas);
+        case 4:
+            return std::make_unique<TablaCombinaciones<4>>(c, catalogo, tablas);
+        default:
+            return std::make_unique<TablaCombinaciones<5>>(c, catalogo, tablas);
     }
 }
 

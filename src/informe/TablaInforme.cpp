@@ -24,14 +24,15 @@ Estadistico EstadisticoDe(const CorridaInforme& c) {
         case AnalisisInforme::kCocienteChi:
             e.columna = "min_ratio";
             e.nombre = "weakest-study chi-square ratio";
-            e.umbral = "ratio of the larger chi-square to the smaller >= " + u + " (the larger at least 7.78); "
+            e.umbral = "ratio of the larger chi-square to the smaller >= " + u +
+                       " (the larger at least 7.78); "
                        "a ratio has no p-value";
             break;
         case AnalisisInforme::kModelos:
             e.columna = "min_chi2";
             e.nombre = "weakest-study chi-square";
-            e.umbral = "chi-square (1 degree of freedom) >= " + u + ", p = " +
-                       TextoG(ValorPBilateral(std::sqrt(c.p.dblUmbralZ2)));
+            e.umbral = "chi-square (1 degree of freedom) >= " + u +
+                       ", p = " + TextoG(ValorPBilateral(std::sqrt(c.p.dblUmbralZ2)));
             break;
         default:
             e.columna = "min_Z2";
@@ -69,8 +70,8 @@ void LeerNumeros(const LineaResultado& r, int n, std::int32_t numVariables, std:
     std::string_view tokens[10];
     const std::size_t hay = TokensEnBlancos(r.texto, tokens, static_cast<std::size_t>(n));
     auto error = [&](const std::string& que) {
-        return ErrorFatal("", *r.ruta + " line " + std::to_string(r.numero) + ": " + que + " in \"" +
-                                  std::string(r.texto) + "\"");
+        return ErrorFatal(
+            "", *r.ruta + " line " + std::to_string(r.numero) + ": " + que + " in \"" + std::string(r.texto) + "\"");
     };
     if (hay < static_cast<std::size_t>(n))
         throw error(std::to_string(n) + " numbers expected, " + std::to_string(hay) + " found");
@@ -98,9 +99,12 @@ FilaInforme FilaDePar(const LineaResultado& r, std::int32_t numVariables, std::u
 std::unique_ptr<TablaInforme> CrearTablaInforme(const CorridaInforme& c, const CatalogoVariables& catalogo,
                                                 const AlmacenGenotipos& tablas) {
     switch (c.analisis) {
-        case AnalisisInforme::kCocienteChi: return CrearTablaCocienteChi(c, catalogo, tablas);
-        case AnalisisInforme::kModelos: return CrearTablaModelos(c, catalogo, tablas);
-        default: return CrearTablaCombinaciones(c, catalogo, tablas);
+        case AnalisisInforme::kCocienteChi:
+            return CrearTablaCocienteChi(c, catalogo, tablas);
+        case AnalisisInforme::kModelos:
+            return CrearTablaModelos(c, catalogo, tablas);
+        default:
+            return CrearTablaCombinaciones(c, catalogo, tablas);
     }
 }
 

@@ -35,9 +35,9 @@ double MinimoEstudios(std::int32_t S, Valor valor) {
 
 // The figure that ranks the rows: the weakest study's value.
 struct Estadistico {
-    std::string columna;   // e.g. "min_Z2"
-    std::string nombre;    // for the picture, e.g. "weakest-study Z²"
-    std::string umbral;    // the per-study threshold, in words, with its p-value
+    std::string columna;  // e.g. "min_Z2"
+    std::string nombre;   // for the picture, e.g. "weakest-study Z²"
+    std::string umbral;   // the per-study threshold, in words, with its p-value
     double valorUmbral = 0;
 };
 Estadistico EstadisticoDe(const CorridaInforme& c);
@@ -73,8 +73,7 @@ void CabeceraVariable(EscritorTSV& t, int i);
 // Reads `n` whole numbers separated by blanks from the start of a result
 // line; throws ErrorFatal naming the file and line when there are fewer or a
 // variable lies outside 1..numVariables.
-void LeerNumeros(const LineaResultado& r, int n, std::int32_t numVariables, std::int32_t* valores,
-                 bool alternanGrupos);
+void LeerNumeros(const LineaResultado& r, int n, std::int32_t numVariables, std::int32_t* valores, bool alternanGrupos);
 
 // The row of a pair's result line "j k ...": its two variables, its reading
 // order and record number (a record per line, counted in `leidas`) and its

@@ -62,8 +62,8 @@ public:
 
     std::string Etiqueta(const FilaInforme& f) const override {
         const ModeloEpistatico& modelo = modelos_[static_cast<std::size_t>(f.modelo)];
-        return catalogo_.Id(f.X[0]) + " \xC3\x97 " + catalogo_.Id(f.X[1]) + " [" +
-               std::string(modelo.texto.data(), 9) + "]";
+        return catalogo_.Id(f.X[0]) + " \xC3\x97 " + catalogo_.Id(f.X[1]) + " [" + std::string(modelo.texto.data(), 9) +
+               "]";
     }
 
 private:

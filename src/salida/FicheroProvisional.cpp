@@ -9,8 +9,7 @@
 namespace trvx {
 
 FicheroProvisional::FicheroProvisional(std::string ruta) : ruta_(std::move(ruta)), provisional_(ruta_ + ".tmp") {
-    if (!salida_.Abrir(provisional_))
-        throw ErrorFatal("", "cannot create " + provisional_ + ": " + salida_.Razon());
+    if (!salida_.Abrir(provisional_)) throw ErrorFatal("", "cannot create " + provisional_ + ": " + salida_.Razon());
 }
 
 FicheroProvisional::~FicheroProvisional() {
