@@ -109,9 +109,8 @@ Resumen Resumir(const CorridaInforme& c, const Estadistico& e, const TablaInform
     return r;
 }
 
-void EscribirTSV(const std::string& ruta, const Resumen& r, TablaInforme& tabla,
+void EscribirTSV(FicheroProvisional& fichero, const Resumen& r, TablaInforme& tabla,
                  const std::vector<FilaInforme>& filas) {
-    FicheroProvisional fichero(ruta);
     EscritorTSV t(fichero.Salida());
     t.Comentario("trvx report: " + r.analisis);
     t.Comentario(r.estudios);
@@ -127,10 +126,9 @@ void EscribirTSV(const std::string& ruta, const Resumen& r, TablaInforme& tabla,
         tabla.EscribirFila(t, f);
         t.FinFila();
     }
-    fichero.Confirmar();
 }
 
-void EscribirSVG(const std::string& ruta, const CorridaInforme& c, const Estadistico& e, const Resumen& r,
+void EscribirSVG(FicheroProvisional& fichero, const CorridaInforme& c, const Estadistico& e, const Resumen& r,
                  const TablaInforme& tabla, const std::vector<FilaInforme>& filas, const CatalogoVariables& catalogo) {
     MarcoFigura m;
     m.titulo = "trvx: " + r.analisis;
@@ -152,10 +150,8 @@ void EscribirSVG(const std::string& ruta, const CorridaInforme& c, const Estadis
     }
     m.conFiltro = c.Filtro() && c.analisis != AnalisisInforme::kCocienteChi;
     const MapaGenoma mapa(catalogo, c.p.lngNumVariables);
-    FicheroProvisional fichero(ruta);
     fichero.Salida().Texto(
         DibujarInforme(m, filas, c.K, mapa, [&](const FilaInforme& f) { return tabla.Etiqueta(f); }));
-    fichero.Confirmar();
 }
 
 }  // namespace
@@ -187,8 +183,12 @@ int OrdenInforme(const std::vector<std::string>& args) {
 
     const Estadistico e = EstadisticoDe(c);
     const Resumen r = Resumir(c, e, *tabla, vistas, filas.size(), top);
-    EscribirTSV(c.dir + "report.tsv", r, *tabla, filas);
-    EscribirSVG(c.dir + "report.svg", c, e, r, *tabla, filas, catalogo);
+    // Both files are renamed into place only once both are complete.
+    FicheroProvisional tsv(c.dir + "report.tsv"), svg(c.dir + "report.svg");
+    EscribirTSV(tsv, r, *tabla, filas);
+    EscribirSVG(svg, c, e, r, *tabla, filas, catalogo);
+    tsv.Confirmar();
+    svg.Confirmar();
     std::printf("report of %s: %s\n%s\n%sreport.tsv and %sreport.svg written\n", c.dir.c_str(), r.analisis.c_str(),
                 r.resultados.c_str(), c.dir.c_str(), c.dir.c_str());
     return 0;
