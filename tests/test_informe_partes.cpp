@@ -12,7 +12,9 @@
 #include "control/ErrorFatal.h"
 #include "informe/CatalogoVariables.h"
 #include "informe/Clasificacion.h"
+#include "informe/CorridaInforme.h"
 #include "informe/GraficoSVG.h"
+#include "informe/LectorResultados.h"
 #include "informe/MapaGenoma.h"
 #include "salida/FicheroProvisional.h"
 
@@ -160,6 +162,59 @@ TEST(GraficoSVG, TextIsEscapedAndTicksAreRound) {
     EXPECT_EQ(ColorEscala(0), "#440154");
     EXPECT_EQ(ColorEscala(1), "#fde725");
     EXPECT_EQ(ColorEscala(NAN), ColorEscala(0));
+}
+
+// Each result is paired with the filter file that holds it at its place:
+// the two filter files of a worker split its results in their order.
+TEST(LectorResultados, PairsEachResultWithItsVerdictWorkerOneFirst) {
+    ap::DirectorioTemporal dir;
+    ap::Parametros p;
+    p.orden = 1;
+    p.filtro = 1;
+    p.numProcesos = 2;
+    p.rutaEntrada = "entrada";
+    p.rutaSalida = "salida";
+    ap::EscribirFichero(dir / "DatosEntrada.txt", ap::TextoDatosEntrada(p));
+    ap::CrearSubdirectoriosSalida(dir / "salida");
+    auto escribir = [&](const std::string& sub, const std::string& texto) {
+        ap::EscribirFichero(dir / ("salida/" + sub), texto);
+    };
+    escribir("Resultados/Res_1.txt", "1 1 2 2\n1 1 2 3\n4 2 5 1\n1 1 2 2\n");
+    escribir("FiltroOK/OKVarFiltroOK_1.txt", "1 1 2 2\n4 2 5 1\n1 1 2 2\n");
+    escribir("FiltroError/VarFiltroError_1.txt", "1 1 2 3\n");
+    escribir("Resultados/Res_2.txt", "\n6 3 7 3\r\n");
+    escribir("FiltroOK/OKVarFiltroOK_2.txt", "");
+    escribir("FiltroError/VarFiltroError_2.txt", "6 3 7 3\r\n");
+    const CorridaInforme c = CargarCorridaInforme(dir.Ruta());
+    LectorResultados lector(c);
+    struct Visto {
+        std::string texto;
+        Veredicto v;
+        int trabajador;
+        std::int64_t numero;
+        bool operator==(const Visto&) const = default;
+    };
+    std::vector<Visto> vistos;
+    LineaResultado r;
+    while (lector.Siguiente(r)) vistos.push_back({std::string(r.texto), r.veredicto, r.trabajador, r.numero});
+    const std::vector<Visto> esperados = {{"1 1 2 2", Veredicto::kConfirmado, 1, 1},
+                                          {"1 1 2 3", Veredicto::kRechazado, 1, 2},
+                                          {"4 2 5 1", Veredicto::kConfirmado, 1, 3},
+                                          {"1 1 2 2", Veredicto::kConfirmado, 1, 4},
+                                          {"6 3 7 3", Veredicto::kRechazado, 2, 2}};
+    EXPECT_TRUE(vistos == esperados);
+
+    // A result that its worker's filter files do not hold next is an error.
+    escribir("FiltroError/VarFiltroError_1.txt", "");
+    LectorResultados otro(c);
+    EXPECT_TRUE(otro.Siguiente(r));
+    try {
+        while (otro.Siguiente(r)) {
+        }
+        ADD_FAILURE() << "no error";
+    } catch (const ErrorFatal& e) {
+        EXPECT_NE(std::string(e.detalle()).find("Res_1.txt line 2"), std::string::npos) << e.detalle();
+    }
 }
 
 TEST(FicheroProvisional, AppearsOnlyWhenConfirmed) {
