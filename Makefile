@@ -1,7 +1,9 @@
 # Thin wrapper over CMake.
 JOBS ?= $(shell nproc)
+# Where `make install` puts the program: $(PREFIX)/bin.
+PREFIX ?= /usr/local
 
-.PHONY: all test bench demo clean deps
+.PHONY: all test bench demo install clean deps
 
 # Installs what a fresh Debian machine lacks (shared with .ci/run).
 deps:
@@ -23,6 +25,11 @@ demo: deps
 	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release
 	cmake --build build-release -j $(JOBS) --target trvx
 	bash examples/demo/ejecutar.sh build-release/trvx
+
+install: deps
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release
+	cmake --build build-release -j $(JOBS) --target trvx
+	cmake --install build-release --prefix "$(PREFIX)"
 
 clean:
 	rm -rf build build-release build-asan

@@ -25,15 +25,23 @@ double CocienteHohOtt(double xF, double xC) {
     return xF < kMinimoChiHohOtt ? kMarcaNoCalculado : xF / xC;
 }
 
+FigurasHohOtt EvaluarEstudioHohOtt(const AlmacenGenotipos& tablas, std::int32_t primera, std::int32_t segunda,
+                                   std::int32_t estudio) {
+    const auto s = static_cast<std::size_t>(estudio - 1);
+    FigurasHohOtt f;
+    f.xF = ChiCuadradoTabla(ContarCeldasPar(tablas.pF[s], primera, segunda));
+    f.xC = ChiCuadradoTabla(ContarCeldasPar(tablas.pC[s], primera, segunda));
+    f.cociente = CocienteHohOtt(f.xF, f.xC);
+    return f;
+}
+
 void RealizarProcesoHohOtt(const ContextoHohOtt& ctx, std::int32_t primera, std::int32_t segunda,
                            std::int32_t estudio) {
     for (std::int32_t e = estudio; e <= ctx.numEstudios; ++e) {
-        const auto s = static_cast<std::size_t>(e - 1);
-        const double xF = ChiCuadradoTabla(ContarCeldasPar(ctx.tablas->pF[s], primera, segunda));
-        const double xC = ChiCuadradoTabla(ContarCeldasPar(ctx.tablas->pC[s], primera, segunda));
-        const double cociente = CocienteHohOtt(xF, xC);
-        if (ctx.intermedios) ImprimeResultadosIntermediosHohOtt(primera, segunda, xF, xC, cociente, *ctx.intermedios, e);
-        if (!(cociente >= ctx.umbral)) return;
+        const FigurasHohOtt f = EvaluarEstudioHohOtt(*ctx.tablas, primera, segunda, e);
+        if (ctx.intermedios)
+            ImprimeResultadosIntermediosHohOtt(primera, segunda, f.xF, f.xC, f.cociente, *ctx.intermedios, e);
+        if (!(f.cociente >= ctx.umbral)) return;
     }
     GuardaDatosHohOtt(primera, segunda, *ctx.resultados);
 }

@@ -29,6 +29,14 @@ double ChiCuadradoTabla(const CeldasPar& t);
 // larger is below kMinimoChiHohOtt. xF is the cases' value, xC the controls'.
 double CocienteHohOtt(double xF, double xC);
 
+// The three figures of one pair in one study: the chi-square of the cases,
+// of the controls, and their ratio (or the marker).
+struct FigurasHohOtt {
+    double xF = 0, xC = 0, cociente = 0;
+};
+FigurasHohOtt EvaluarEstudioHohOtt(const AlmacenGenotipos& tablas, std::int32_t primera, std::int32_t segunda,
+                                   std::int32_t estudio);
+
 // What stays fixed for every pair a worker evaluates. The individual counts
 // are those of the tables themselves.
 struct ContextoHohOtt {

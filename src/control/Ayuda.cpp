@@ -6,6 +6,10 @@ namespace trvx {
 #define TRVX_VERSION "0.2.0"
 #endif
 
+#ifndef TRVX_TIPO_BUILD
+#define TRVX_TIPO_BUILD "unknown"
+#endif
+
 std::string TextoUso() {
     return "usage: trvx [options]        run the analysis that DatosEntrada.txt in the working\n"
            "                             directory describes\n"
@@ -20,7 +24,9 @@ std::string TextoUso() {
            "       trvx report [DIR] ... ranked, named results and a picture of a finished run\n"
            "                             (trvx report --help)\n"
            "       trvx --help           this text\n"
-           "       trvx --version        version, compiler and vector kernels\n";
+           "       trvx --version        version, compiler and vector kernels\n"
+           "\n"
+           "exit status: 0 done; 1 failed (bad input, I/O, a worker); 2 usage\n";
 }
 
 std::string TextoVersion() {
@@ -30,12 +36,13 @@ std::string TextoVersion() {
 #elif defined(__GNUC__)
     t += "compiler: g++ " __VERSION__ "\n";
 #endif
-    t += "vector kernels on this processor: scalar (x86-64-v2)";
+    t += "build: " TRVX_TIPO_BUILD "\n";
+    // The scan's nine-group count has a scalar kernel for every x86-64-v2
+    // processor and a 256-bit one chosen at run time where AVX2 is present.
+    t += "scan kernels: scalar (x86-64-v2)";
 #if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2")) t += ", avx2";
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vpopcntdq"))
-        t += ", avx512-vpopcntdq";
+    t += __builtin_cpu_supports("avx2") ? ", avx2 (used for long rows on this processor)"
+                                        : "; avx2 not available on this processor";
 #endif
     t += "\n";
     return t;

@@ -31,10 +31,11 @@ int resizeArrays(AlmacenGenotipos& almacen, std::int32_t lngNumVariables, std::i
 namespace {
 
 void Rellenar(std::vector<TablaGenotipos>& grupo, const Configuracion& cfg, const char* letra,
-              bool mensajeInicial, std::int32_t lngNumVariables, std::int32_t intNumEstudios) {
-    if (mensajeInicial) std::printf("Almacenando %s\n", letra);
+              bool mensajeInicial, std::int32_t lngNumVariables, std::int32_t intNumEstudios,
+              bool mensajes = true) {
+    if (mensajes && mensajeInicial) std::printf("Almacenando %s\n", letra);
     for (std::int32_t k = 1; k <= intNumEstudios; ++k) {
-        std::printf("Almacenando %s%d\n", letra, k);
+        if (mensajes) std::printf("Almacenando %s%d\n", letra, k);
         const std::string ruta = cfg.strRutaEntrada + letra + std::to_string(k) + ".txt";
         LectorLineas lector(ruta);
         if (!lector.Abierto()) throw ErrorFatal("", "cannot open study file " + ruta + ": " + lector.Razon());
@@ -61,14 +62,14 @@ void RellenarDatosFicherosCF(AlmacenGenotipos& a, const Configuracion& cfg, std:
 }
 
 AlmacenGenotipos CargarTablas(const ParametrosEntrada& p, const Configuracion& cfg,
-                              const std::string& mensajeResize) {
+                              const std::string& mensajeResize, bool mensajes) {
     AlmacenGenotipos a;
     if (resizeArrays(a, p.lngNumVariables, p.intNumEstudios, p.lngNumIndividuosF, p.lngNumIndividuosC,
                      p.lngNumIndividuosCF, cfg.Filtro()) != 0)
         throw ErrorFatal(mensajeResize, "cannot allocate the genotype tables");
-    RellenarDatosFicherosF(a, cfg, p.lngNumVariables, p.intNumEstudios);
-    RellenarDatosFicherosC(a, cfg, p.lngNumVariables, p.intNumEstudios);
-    if (cfg.Filtro()) RellenarDatosFicherosCF(a, cfg, p.lngNumVariables, p.intNumEstudios);
+    Rellenar(a.pF, cfg, "F", true, p.lngNumVariables, p.intNumEstudios, mensajes);
+    Rellenar(a.pC, cfg, "C", true, p.lngNumVariables, p.intNumEstudios, mensajes);
+    if (cfg.Filtro()) Rellenar(a.pCF, cfg, "CF", false, p.lngNumVariables, p.intNumEstudios, mensajes);
     return a;
 }
 

@@ -41,8 +41,9 @@ void RellenarDatosFicherosCF(AlmacenGenotipos& almacen, const Configuracion& cfg
 
 // What every driver does first: resizeArrays, then the case, control and
 // (with the filter on) filter-control loaders. On an allocation failure it
-// throws ErrorFatal with `mensajeResize`, the driver's own message.
+// throws ErrorFatal with `mensajeResize`, the driver's own message. With
+// `mensajes` false the loaders print nothing.
 AlmacenGenotipos CargarTablas(const ParametrosEntrada& p, const Configuracion& cfg,
-                              const std::string& mensajeResize);
+                              const std::string& mensajeResize, bool mensajes = true);
 
 }  // namespace trvx

@@ -58,24 +58,32 @@ FaltantesPostHoc CalcularFaltantesPostHoc(const ContextoPostHoc& ctx, const Vari
 }
 
 template <int N>
-void RealizarProcesoPostHoc(const ContextoPostHoc& ctx, const FaltantesPostHoc& nul, double T1, double T2,
-                            const Variables<N>& X, const Grupos<N>& G, std::int32_t estudio, int filtro) {
+ConteosTest EvaluarEstudioPostHoc(const ContextoPostHoc& ctx, const FaltantesPostHoc& nul, double T1, double T2,
+                                  const Variables<N>& X, const Grupos<N>& G, std::int32_t estudio, int filtro) {
     const std::vector<TablaGenotipos>& casos = filtro == 0 ? ctx.tablas->pF : ctx.tablas->pCF;
     const std::vector<double>& nulCasos = filtro == 0 ? nul.NulF : nul.NulCF;
+    const std::size_t e = static_cast<std::size_t>(estudio - 1);
+    ConteosTest t;
+    t.A = Portadores<N>(casos[e], X, G);
+    t.NulF = nulCasos[e];
+    t.C = Portadores<N>(ctx.tablas->pC[e], X, G);
+    t.NulC = nul.NulC[e];
+    t.T1 = T1;
+    t.T2 = T2;
+    t.k = ctx.k;
+    t.Z = AplicarTestZ(T1, T2, t.A, t.C, ctx.k, t.NulF, t.NulC);
+    t.Z2 = t.Z * t.Z;
+    return t;
+}
+
+double OddsRatioPostHoc(const ConteosTest& t) { return OddsRatio(t.T1, t.T2, t.A, t.C, t.k, t.NulF, t.NulC); }
+
+template <int N>
+void RealizarProcesoPostHoc(const ContextoPostHoc& ctx, const FaltantesPostHoc& nul, double T1, double T2,
+                            const Variables<N>& X, const Grupos<N>& G, std::int32_t estudio, int filtro) {
     for (std::int32_t s = estudio; s <= ctx.S; ++s) {
-        const std::size_t e = static_cast<std::size_t>(s - 1);
-        ConteosTest t;
-        t.A = Portadores<N>(casos[e], X, G);
-        t.NulF = nulCasos[e];
-        t.C = Portadores<N>(ctx.tablas->pC[e], X, G);
-        t.NulC = nul.NulC[e];
-        t.T1 = T1;
-        t.T2 = T2;
-        t.k = ctx.k;
-        t.Z = AplicarTestZ(T1, T2, t.A, t.C, ctx.k, t.NulF, t.NulC);
-        t.Z2 = t.Z * t.Z;
-        const double OR = OddsRatio(T1, T2, t.A, t.C, ctx.k, t.NulF, t.NulC);
-        const int direccion = OR < 1 ? 0 : 1;  // NaN gives 1
+        const ConteosTest t = EvaluarEstudioPostHoc<N>(ctx, nul, T1, T2, X, G, s, filtro);
+        const int direccion = OddsRatioPostHoc(t) < 1 ? 0 : 1;  // NaN gives 1
         ImprimePostHoc<N>(*ctx.pfPostHoc, X, G, t, s, filtro, direccion);
     }
 }
@@ -98,7 +106,7 @@ void ImprimePostHoc(FicheroSalida& f, const Variables<N>& X, const Grupos<N>& G,
     f.Texto(filtro == 0 ? "(G" : "(FR G");
     f.Entero(estudio);
     f.Texto(")      ");
-    f.RealG(OddsRatio(t.T1, t.T2, t.A, t.C, t.k, t.NulF, t.NulC));
+    f.RealG(OddsRatioPostHoc(t));
     f.Texto(kSeparador[N - 1]);
     f.RealG(t.Z);
     f.Texto(kSeparador[N - 1]);
@@ -110,6 +118,9 @@ void ImprimeCabeceraFicheroPostHoc(FicheroSalida& f) { ImprimeCabeceraFichero(f)
 
 #define TRVX_INSTANCIAR(N)                                                                                     \
     template FaltantesPostHoc CalcularFaltantesPostHoc<N>(const ContextoPostHoc&, const Variables<N>&);       \
+    template ConteosTest EvaluarEstudioPostHoc<N>(const ContextoPostHoc&, const FaltantesPostHoc&, double,     \
+                                                  double, const Variables<N>&, const Grupos<N>&, std::int32_t, \
+                                                  int);                                                        \
     template void RealizarProcesoPostHoc<N>(const ContextoPostHoc&, const FaltantesPostHoc&, double, double,  \
                                             const Variables<N>&, const Grupos<N>&, std::int32_t, int);        \
     template void ImprimePostHoc<N>(FicheroSalida&, const Variables<N>&, const Grupos<N>&, const ConteosTest&, \

@@ -36,6 +36,15 @@ struct FaltantesPostHoc {
 template <int N>
 FaltantesPostHoc CalcularFaltantesPostHoc(const ContextoPostHoc& ctx, const Variables<N>& X);
 
+// Counts, Z and Z2 of one group combination in one study (the figures of one
+// report row). Run flag and T1, T2 as for RealizarProcesoPostHoc.
+template <int N>
+ConteosTest EvaluarEstudioPostHoc(const ContextoPostHoc& ctx, const FaltantesPostHoc& nul, double T1, double T2,
+                                  const Variables<N>& X, const Grupos<N>& G, std::int32_t estudio, int filtro);
+
+// The odds ratio a report row prints for those counts.
+double OddsRatioPostHoc(const ConteosTest& t);
+
 // Run flag: 0 normal run (cases against controls), 1 filter run (filter
 // controls in the place of the cases). T1 is the case-role count.
 template <int N>

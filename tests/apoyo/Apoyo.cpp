@@ -118,14 +118,30 @@ void EscribirEstudios(const std::string& dir, const std::vector<Matriz>& F, cons
 
 std::string BinarioTrvx() { return TRVX_BINARIO; }
 
+namespace {
+
+// `texto` between single quotes for the shell.
+std::string Citar(const std::string& texto) {
+    std::string r = "'";
+    for (char c : texto) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return r + "'";
+}
+
+}  // namespace
+
 Ejecucion EjecutarTrvx(const std::string& dir, const std::string& binario) {
-    const std::string bin = binario.empty() ? std::string(TRVX_BINARIO) : binario;
-    return EjecutarEn(dir, "'" + bin + "'");
+    return EjecutarTrvxCon(dir, {}, binario);
+}
+
+Ejecucion EjecutarTrvxCon(const std::string& dir, const std::vector<std::string>& args, const std::string& binario) {
+    std::string orden = Citar(binario.empty() ? std::string(TRVX_BINARIO) : binario);
+    for (const std::string& a : args) orden += " " + Citar(a);
+    return EjecutarEn(dir, orden);
 }
 
 Ejecucion EjecutarEn(const std::string& dir, const std::string& orden) {
     const std::string out = dir + "/.stdout", err = dir + "/.stderr";
-    const std::string completa = "cd '" + dir + "' && " + orden + " </dev/null >'" + out + "' 2>'" + err + "'";
+    const std::string completa = "cd " + Citar(dir) + " && " + orden + " </dev/null >" + Citar(out) + " 2>" + Citar(err);
     int r = std::system(completa.c_str());
     Ejecucion e;
     if (WIFEXITED(r))

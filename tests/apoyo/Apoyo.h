@@ -84,6 +84,9 @@ Ejecucion EjecutarTrvx(const std::string& dir, const std::string& binario = "");
 Ejecucion EjecutarEn(const std::string& dir, const std::string& orden);
 // The path of the trvx binary built with the tests.
 std::string BinarioTrvx();
+// The same with arguments (a subcommand and its options).
+Ejecucion EjecutarTrvxCon(const std::string& dir, const std::vector<std::string>& args,
+                          const std::string& binario = "");
 
 // Every regular file below `dir`, by relative path, with its content.
 std::map<std::string, std::string> ArbolFicheros(const std::string& dir);

@@ -57,15 +57,4 @@ void ConvertirABcf(const std::string& origen, const std::string& destino) {
     if (!bien) throw std::runtime_error("cannot convert " + origen + " to BCF");
 }
 
-Ejecucion EjecutarTrvxCon(const std::string& dir, const std::vector<std::string>& args) {
-    auto citar = [](const std::string& s) {
-        std::string q = "'";
-        for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        return q + "'";
-    };
-    std::string orden = citar(TRVX_BINARIO);
-    for (const auto& a : args) orden += " " + citar(a);
-    return EjecutarEn(dir, orden);
-}
-
 }  // namespace trvx::apoyo

@@ -27,7 +27,4 @@ void ComprimirBgzf(const std::string& origen, const std::string& destino);
 // Reads a VCF and writes it as compressed BCF through htslib.
 void ConvertirABcf(const std::string& origen, const std::string& destino);
 
-// Runs the built trvx in `dir` with `args`.
-Ejecucion EjecutarTrvxCon(const std::string& dir, const std::vector<std::string>& args);
-
 }  // namespace trvx::apoyo

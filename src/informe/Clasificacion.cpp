@@ -1,0 +1,34 @@
+#include "informe/Clasificacion.h"
+
+#include <algorithm>
+
+namespace trvx {
+
+void Clasificacion::Anadir(const FilaInforme& f) {
+    ++vistas_;
+    if (!limite_) {
+        filas_.push_back(f);
+        return;
+    }
+    if (*limite_ == 0) return;
+    // Max-heap under VaAntes: its top is the row ranked last.
+    if (filas_.size() < *limite_) {
+        filas_.push_back(f);
+        std::push_heap(filas_.begin(), filas_.end(), VaAntes);
+    } else if (VaAntes(f, filas_.front())) {
+        std::pop_heap(filas_.begin(), filas_.end(), VaAntes);
+        filas_.back() = f;
+        std::push_heap(filas_.begin(), filas_.end(), VaAntes);
+    }
+}
+
+std::vector<FilaInforme> Clasificacion::Ordenadas() {
+    std::vector<FilaInforme> r = std::move(filas_);
+    filas_.clear();
+    // Reading orders are distinct, so the order is total and no stable sort
+    // is needed.
+    std::sort(r.begin(), r.end(), VaAntes);
+    return r;
+}
+
+}  // namespace trvx

@@ -1,0 +1,16 @@
+#pragma once
+// The report tables of each analysis (see TablaInforme.h).
+#include <memory>
+
+#include "informe/TablaInforme.h"
+
+namespace trvx {
+
+std::unique_ptr<TablaInforme> CrearTablaCombinaciones(const CorridaInforme& c, const CatalogoVariables& catalogo,
+                                                      const AlmacenGenotipos& tablas);
+std::unique_ptr<TablaInforme> CrearTablaCocienteChi(const CorridaInforme& c, const CatalogoVariables& catalogo,
+                                                    const AlmacenGenotipos& tablas);
+std::unique_ptr<TablaInforme> CrearTablaModelos(const CorridaInforme& c, const CatalogoVariables& catalogo,
+                                                const AlmacenGenotipos& tablas);
+
+}  // namespace trvx
