@@ -3,6 +3,7 @@
 // or options of the batch run.
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "control/LineaOrdenes.h"
 #include "control/OpcionesLote.h"
 #include "control/LimitesProcesos.h"
+#include "control/Memoria.h"
 #include "control/ParametrosEntrada.h"
 #include "escaneo/TRVXProceso.h"
 #include "importar/OrdenImportar.h"
@@ -78,6 +80,9 @@ int main(int argc, char** argv) {
         return 2;
     } catch (const trvx::ErrorFatal& e) {
         trvx::InformarErrorFatal(e);
+        return 1;
+    } catch (const std::bad_alloc& e) {
+        trvx::InformarFaltaMemoria(e);
         return 1;
     } catch (const std::exception& e) {
         std::fflush(stdout);

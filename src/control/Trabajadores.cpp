@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "control/ErrorFatal.h"
+#include "control/Memoria.h"
 
 namespace trvx {
 
@@ -83,6 +84,9 @@ bool EjecutarTrabajadores(const OpcionesTrabajadores& opciones,
                 cuerpo(k, progreso);
             } catch (const ErrorFatal& e) {
                 InformarErrorFatal(e);
+                estado = 1;
+            } catch (const std::bad_alloc& e) {
+                InformarFaltaMemoria(e, k);
                 estado = 1;
             } catch (const std::exception& e) {
                 std::fflush(stdout);

@@ -15,7 +15,12 @@ ModeloEpistatico ModeloDeLinea(const std::string& linea) {
 }
 
 void CargarModelosEpistaticos(std::vector<ModeloEpistatico>& pModelosEpistaticos, const std::string& ruta) {
-    LectorLineas lector(ruta);
+    // A model is its first nine characters; one more tells a carriage return
+    // ending a short line from a tenth model character.
+    OpcionesLectura opciones;
+    opciones.soloRegular = true;
+    opciones.maxRetenido = 10;
+    LectorLineas lector(ruta, opciones);
     if (!lector.Abierto())
         throw ErrorFatal("Error al cargar los modelos epistaticos", "cannot open " + ruta + ": " + lector.Razon());
     pModelosEpistaticos.clear();
