@@ -174,38 +174,37 @@ TEST(Recursos, TablesBeyondTheMemoryAreRefusedBeforeAllocating) {
     }
 }
 
-TEST(Recursos, TablesAboveTheAddressSpaceLimitAreRefusedNamingTheLimit) {
+// Against a limit on the address space: tables above it are refused naming
+// the limit; tables that fit it, but not beside what the program already
+// holds, make the allocation fail, which is then told as such.
+TEST(Recursos, TablesAgainstTheAddressSpaceLimit) {
     SALTAR_CON_ASAN();
-    Corrida r;
-    auto& p = r.p;
-    p.numVariables = 100000;
-    p.nF = p.nC = 10000;  // two tables of 100000 x 4 x 157 words: about 1 GiB
-    const ap::Ejecucion e = r.Ejecutar(256 * kMiB);
-    EXPECT_EQ(e.estado, 1);
-    EXPECT_TRUE(TerminaCon(e.salidaEstandar, "\nError al redimensionar los arrays")) << e.salidaEstandar;
-    EXPECT_NE(e.errorEstandar.find("more than the 268435456 bytes this process may use (limit on address space)"),
-              std::string::npos)
-        << e.errorEstandar;
-    r.NadaEscrito();
-}
-
-// The check compares the tables with the limit; what the program already
-// holds can still make the allocation fail, which is then told as such.
-TEST(Recursos, TablesThatFitTheLimitButNotBesideTheProgramSayMemoryRanOut) {
-    SALTAR_CON_ASAN();
-    Corrida r;
-    auto& p = r.p;
-    const std::uint64_t limite = 128 * kMiB;
-    p.numEstudios = 1;
-    p.nF = p.nC = 64;  // 32 bytes a variable in each table
-    p.numVariables = static_cast<int>((limite - 64 * 1024) / 64);
-    const ap::Ejecucion e = r.Ejecutar(limite);
-    EXPECT_EQ(e.estado, 1);
-    EXPECT_TRUE(TerminaCon(e.salidaEstandar, "\nError al redimensionar los arrays")) << e.salidaEstandar;
-    EXPECT_NE(e.errorEstandar.find("not enough memory for the genotype tables (the table of study 1, "),
-              std::string::npos)
-        << e.errorEstandar;
-    r.NadaEscrito();
+    struct Caso {
+        const char* que;
+        int numEstudios, individuos, numVariables;
+        std::uint64_t limite;
+        const char* detalle;
+    };
+    const Caso casos[] = {
+        // Two tables of 100000 x 4 x 157 words: about 1 GiB.
+        {"above the limit", 2, 10000, 100000, 256 * kMiB,
+         "more than the 268435456 bytes this process may use (limit on address space)"},
+        // 32 bytes a variable in each of two tables: 64 KiB less than the limit.
+        {"not beside the program", 1, 64, static_cast<int>((128 * kMiB - 64 * 1024) / 64), 128 * kMiB,
+         "not enough memory for the genotype tables (the table of study 1, "},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        Corrida r;
+        r.p.numEstudios = c.numEstudios;
+        r.p.nF = r.p.nC = c.individuos;
+        r.p.numVariables = c.numVariables;
+        const ap::Ejecucion e = r.Ejecutar(c.limite);
+        EXPECT_EQ(e.estado, 1);
+        EXPECT_TRUE(TerminaCon(e.salidaEstandar, "\nError al redimensionar los arrays")) << e.salidaEstandar;
+        EXPECT_NE(e.errorEstandar.find(c.detalle), std::string::npos) << e.errorEstandar;
+        r.NadaEscrito();
+    }
 }
 
 TEST(Recursos, WorkRangesBeyondTheMemoryAreRefusedBeforeAnyWorkerStarts) {
@@ -224,46 +223,53 @@ TEST(Recursos, WorkRangesBeyondTheMemoryAreRefusedBeforeAnyWorkerStarts) {
     r.NadaEscrito();
 }
 
-// A directory or a pipe where an input file should be is refused by name,
-// with the fixed message of that file, before anything is written.
-TEST(Recursos, DirectoriesAndPipesWhereInputFilesShouldBe) {
+// A directory, a pipe, or a file whose reading fails where an input file
+// should be: refused by name, with the fixed message of that file, before
+// anything is written.
+TEST(Recursos, InputPathsThatAreNoReadableFiles) {
+    enum Tipo { kDirectorio, kTuberia, kIlegible };
     struct Caso {
         const char* ruta;  // below the run directory
-        bool tuberia;      // a named pipe instead of a directory
-        int origen, tipo, filtro;
+        Tipo tipo;
+        int origen, tipoProceso, filtro;
         const char* mensaje;  // what standard output ends with
         const char* detalle;
     };
     const Caso casos[] = {
-        {"entrada/F1.txt", false, 0, 0, 0, "Almacenando F\nAlmacenando F1\n", "F1.txt: is a directory"},
-        {"entrada/C2.txt", false, 0, 0, 0, "Almacenando C\nAlmacenando C1\nAlmacenando C2\n",
+        {"entrada/F1.txt", kDirectorio, 0, 0, 0, "Almacenando F\nAlmacenando F1\n", "F1.txt: is a directory"},
+        {"entrada/C2.txt", kDirectorio, 0, 0, 0, "Almacenando C\nAlmacenando C1\nAlmacenando C2\n",
          "C2.txt: is a directory"},
-        {"entrada/CF1.txt", false, 0, 0, 1, "Almacenando C2\nAlmacenando CF1\n", "CF1.txt: is a directory"},
-        {"entrada/F2.txt", true, 0, 0, 0, "Almacenando F1\nAlmacenando F2\n", "F2.txt: is not a regular file"},
-        {"lista.txt", false, 2, 0, 0, "Almacenando C2\nTRVX Error CargarVariablesPostHoc",
+        {"entrada/CF1.txt", kDirectorio, 0, 0, 1, "Almacenando C2\nAlmacenando CF1\n", "CF1.txt: is a directory"},
+        {"entrada/F2.txt", kTuberia, 0, 0, 0, "Almacenando F1\nAlmacenando F2\n", "F2.txt: is not a regular file"},
+        {"entrada/F1.txt", kIlegible, 0, 0, 0, "Almacenando F\nAlmacenando F1\n", "cannot read "},
+        {"lista.txt", kDirectorio, 2, 0, 0, "Almacenando C2\nTRVX Error CargarVariablesPostHoc",
          "lista.txt: is a directory"},
-        {"ModelosEpistatico.ini", false, 0, 4, 0, "Almacenando C2\nError al cargar los modelos epistaticos",
+        {"lista.txt", kIlegible, 2, 0, 0, "Almacenando C2\n", "cannot read "},
+        {"ModelosEpistatico.ini", kDirectorio, 0, 4, 0, "Almacenando C2\nError al cargar los modelos epistaticos",
          "ModelosEpistatico.ini: is a directory"},
-        {"ModelosEpistatico.ini", true, 0, 4, 0, "Error al cargar los modelos epistaticos",
+        {"ModelosEpistatico.ini", kTuberia, 0, 4, 0, "Error al cargar los modelos epistaticos",
          "ModelosEpistatico.ini: is not a regular file"},
-        {"DatosEntrada.txt", false, 0, 0, 0, "Cargando datos entrada\nError al abrir el fichero de datos de entrada",
-         "DatosEntrada.txt: is a directory"},
+        {"DatosEntrada.txt", kDirectorio, 0, 0, 0,
+         "Cargando datos entrada\nError al abrir el fichero de datos de entrada", "DatosEntrada.txt: is a directory"},
     };
     for (const Caso& c : casos) {
-        SCOPED_TRACE(c.ruta);
+        SCOPED_TRACE(std::string(c.ruta) + " kind " + std::to_string(c.tipo));
         Corrida r;
         r.p.origen = c.origen;
-        r.p.tipoProceso = c.tipo;
+        r.p.tipoProceso = c.tipoProceso;
         r.p.filtro = c.filtro;
         r.p.numModelos = 1;
-        const bool parametros = std::string(c.ruta) != "DatosEntrada.txt";
-        if (parametros) ap::EscribirFichero(r.dir / "DatosEntrada.txt", ap::TextoDatosEntrada(r.p));
+        if (std::string(c.ruta) != "DatosEntrada.txt")
+            ap::EscribirFichero(r.dir / "DatosEntrada.txt", ap::TextoDatosEntrada(r.p));
         const std::string ruta = r.dir / c.ruta;
         ::unlink(ruta.c_str());
-        if (c.tuberia)
-            ASSERT_EQ(::mkfifo(ruta.c_str(), 0644), 0);
-        else
-            ap::CrearDirectorio(ruta);
+        switch (c.tipo) {
+            case kDirectorio: ap::CrearDirectorio(ruta); break;
+            case kTuberia: ASSERT_EQ(::mkfifo(ruta.c_str(), 0644), 0); break;
+            // A regular file whose first read fails: the reading process's
+            // own memory at address 0.
+            case kIlegible: ASSERT_EQ(::symlink("/proc/self/mem", ruta.c_str()), 0); break;
+        }
         const ap::Ejecucion e = EjecutarLimitado(r.dir.Ruta(), 0);
         EXPECT_EQ(e.estado, 1) << e.errorEstandar;
         EXPECT_TRUE(TerminaCon(e.salidaEstandar, c.mensaje)) << e.salidaEstandar;

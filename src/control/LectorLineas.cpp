@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "control/ErrorFatal.h"
+
 namespace trvx {
 
 namespace {
@@ -20,7 +22,7 @@ std::string RazonTipo(const struct stat& st, bool soloRegular) {
 }  // namespace
 
 LectorLineas::LectorLineas(const std::string& ruta, OpcionesLectura opciones)
-    : maxRetenido_(opciones.maxRetenido) {
+    : ruta_(ruta), maxRetenido_(opciones.maxRetenido) {
     struct stat st {};
     if (opciones.soloRegular) {
         if (::stat(ruta.c_str(), &st) != 0) {
@@ -55,7 +57,12 @@ bool LectorLineas::Siguiente(std::string_view& linea) {
             if (eof_) break;
             fin_ = std::fread(buf_.data(), 1, buf_.size(), f_.get());
             ini_ = 0;
-            if (fin_ < buf_.size()) eof_ = true;
+            if (fin_ < buf_.size()) {
+                eof_ = true;
+                const int error = errno;
+                if (std::ferror(f_.get()))
+                    throw ErrorFatal("", "cannot read " + ruta_ + ": " + std::strerror(error));
+            }
             if (fin_ == 0) break;
         }
         const char* p = buf_.data() + ini_;

@@ -31,6 +31,7 @@ public:
     bool Abierto() const { return f_ != nullptr; }
     const std::string& Razon() const { return razon_; }
     // Next line, valid until the next call; false at the end of the file.
+    // A read error is no end of file: it throws ErrorFatal naming the file.
     bool Siguiente(std::string_view& linea);
 
 private:
@@ -38,6 +39,7 @@ private:
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
     std::unique_ptr<std::FILE, Cierre> f_;
+    std::string ruta_;
     std::string razon_;
     std::size_t maxRetenido_;
     std::vector<char> buf_;
