@@ -211,16 +211,20 @@ TEST(Recursos, WorkRangesBeyondTheMemoryAreRefusedBeforeAnyWorkerStarts) {
     // Without the limit the table would fit in this machine's memory and
     // the run would go on to start its workers.
     SALTAR_CON_ASAN();
-    Corrida r;
-    auto& p = r.p;
-    p.numProcesos = 2000000000;
-    const ap::Ejecucion e = r.Ejecutar(256 * kMiB);
-    EXPECT_EQ(e.estado, 1);
-    EXPECT_NE(e.errorEstandar.find("the work ranges of 2000000000 worker processes (line 14 of DatosEntrada.txt)"),
-              std::string::npos)
-        << e.errorEstandar;
-    EXPECT_EQ(e.salidaEstandar.find("Almacenando"), std::string::npos);
-    r.NadaEscrito();
+    for (int origen : {0, 1}) {  // the scans partition first, the conditional analysis after its selection
+        SCOPED_TRACE(origen);
+        Corrida r;
+        r.p.origen = origen;
+        r.p.numProcesos = 2000000000;
+        const ap::Ejecucion e = r.Ejecutar(256 * kMiB);
+        EXPECT_EQ(e.estado, 1);
+        EXPECT_NE(
+            e.errorEstandar.find("the work ranges of 2000000000 worker processes (line 14 of DatosEntrada.txt)"),
+            std::string::npos)
+            << e.errorEstandar;
+        EXPECT_EQ(e.salidaEstandar.find("Almacenando"), std::string::npos);
+        r.NadaEscrito();
+    }
 }
 
 // A directory, a pipe, or a file whose reading fails where an input file

@@ -23,6 +23,11 @@ double CalcularCombinaciones(std::int32_t intTipoOrden, double n, std::int32_t i
 // bound of the entry before it (0 before worker 1), which gives its worker an
 // empty range. Precondition: P >= 1. A table larger than the memory the
 // process may use throws ErrorFatal naming the number of workers.
+// Throws ErrorFatal, naming the number of workers, when the range table of P
+// workers would not fit in the memory the process may use. A driver that
+// partitions only after writing some output calls it before anything else.
+void ComprobarMemoriaLimites(std::int32_t P);
+
 std::vector<LimiteProceso> EstablecerLimitesProcesos(std::int32_t P, std::int32_t n, std::int32_t intTipoOrden,
                                                      std::int32_t intExcluirUltima, std::int32_t intNumModelos);
 
