@@ -107,9 +107,17 @@ struct Corrida {
         ap::EscribirFichero(dir / "DatosEntrada.txt", ap::TextoDatosEntrada(p));
         return EjecutarLimitado(dir.Ruta(), limite);
     }
-    // Nothing may be written below the output directory by a run that fails
-    // before its analysis starts.
-    void NadaEscrito() const { EXPECT_TRUE(ap::ArbolFicheros(p.rutaSalida).empty()); }
+    // A run that failed before its analysis started: status 1, standard
+    // output ending with `fin`, `detalle` on standard error (never the
+    // library's bare text of an allocation failure), nothing written below
+    // the output directory.
+    void ComprobarFallo(const ap::Ejecucion& e, const std::string& fin, const std::string& detalle) const {
+        EXPECT_EQ(e.estado, 1) << e.errorEstandar;
+        EXPECT_TRUE(TerminaCon(e.salidaEstandar, fin)) << e.salidaEstandar;
+        EXPECT_NE(e.errorEstandar.find(detalle), std::string::npos) << e.errorEstandar;
+        EXPECT_EQ(e.errorEstandar.find("bad_alloc"), std::string::npos) << e.errorEstandar;
+        EXPECT_TRUE(ap::ArbolFicheros(p.rutaSalida).empty());
+    }
 };
 
 TEST(Recursos, AbsurdStudyCountReportsTheFirstMissingFileBeforeSizingAnything) {
@@ -118,12 +126,7 @@ TEST(Recursos, AbsurdStudyCountReportsTheFirstMissingFileBeforeSizingAnything) {
     auto& p = r.p;
     p.numEstudios = 2000000000;
     const ap::Ejecucion e = r.Ejecutar(256 * kMiB);
-    EXPECT_EQ(e.estado, 1) << e.errorEstandar;
-    EXPECT_TRUE(TerminaCon(e.salidaEstandar, "Almacenando F\nAlmacenando F1\nAlmacenando F2\nAlmacenando F3\n"))
-        << e.salidaEstandar;
-    EXPECT_NE(e.errorEstandar.find("F3.txt: No such file"), std::string::npos) << e.errorEstandar;
-    EXPECT_EQ(e.errorEstandar.find("bad_alloc"), std::string::npos) << e.errorEstandar;
-    r.NadaEscrito();
+    r.ComprobarFallo(e, "Almacenando F\nAlmacenando F1\nAlmacenando F2\nAlmacenando F3\n", "F3.txt: No such file");
 }
 
 // Every driver refuses tables larger than the machine's memory before
@@ -164,13 +167,10 @@ TEST(Recursos, TablesBeyondTheMemoryAreRefusedBeforeAllocating) {
         // Far above the physical memory of any machine: no limit is needed
         // to show the check, the limit only keeps the old behaviour harmless.
         const ap::Ejecucion e = r.Ejecutar(kConAsan ? 0 : 256 * kMiB);
-        EXPECT_EQ(e.estado, 1);
-        EXPECT_TRUE(TerminaCon(e.salidaEstandar, c.mensaje)) << e.salidaEstandar;
+        r.ComprobarFallo(e, c.mensaje, c.detalle);
         EXPECT_NE(e.errorEstandar.find("DatosEntrada.txt lines 1 and 6 to"), std::string::npos) << e.errorEstandar;
-        EXPECT_NE(e.errorEstandar.find(c.detalle), std::string::npos) << e.errorEstandar;
         EXPECT_NE(e.errorEstandar.find("bytes this process may use"), std::string::npos) << e.errorEstandar;
         EXPECT_EQ(e.salidaEstandar.find("Almacenando"), std::string::npos) << "loading started";
-        r.NadaEscrito();
     }
 }
 
@@ -200,10 +200,7 @@ TEST(Recursos, TablesAgainstTheAddressSpaceLimit) {
         r.p.nF = r.p.nC = c.individuos;
         r.p.numVariables = c.numVariables;
         const ap::Ejecucion e = r.Ejecutar(c.limite);
-        EXPECT_EQ(e.estado, 1);
-        EXPECT_TRUE(TerminaCon(e.salidaEstandar, "\nError al redimensionar los arrays")) << e.salidaEstandar;
-        EXPECT_NE(e.errorEstandar.find(c.detalle), std::string::npos) << e.errorEstandar;
-        r.NadaEscrito();
+        r.ComprobarFallo(e, "\nError al redimensionar los arrays", c.detalle);
     }
 }
 
@@ -217,13 +214,8 @@ TEST(Recursos, WorkRangesBeyondTheMemoryAreRefusedBeforeAnyWorkerStarts) {
         r.p.origen = origen;
         r.p.numProcesos = 2000000000;
         const ap::Ejecucion e = r.Ejecutar(256 * kMiB);
-        EXPECT_EQ(e.estado, 1);
-        EXPECT_NE(
-            e.errorEstandar.find("the work ranges of 2000000000 worker processes (line 14 of DatosEntrada.txt)"),
-            std::string::npos)
-            << e.errorEstandar;
+        r.ComprobarFallo(e, "", "the work ranges of 2000000000 worker processes (line 14 of DatosEntrada.txt)");
         EXPECT_EQ(e.salidaEstandar.find("Almacenando"), std::string::npos);
-        r.NadaEscrito();
     }
 }
 
@@ -275,10 +267,7 @@ TEST(Recursos, InputPathsThatAreNoReadableFiles) {
             case kIlegible: ASSERT_EQ(::symlink("/proc/self/mem", ruta.c_str()), 0); break;
         }
         const ap::Ejecucion e = EjecutarLimitado(r.dir.Ruta(), 0);
-        EXPECT_EQ(e.estado, 1) << e.errorEstandar;
-        EXPECT_TRUE(TerminaCon(e.salidaEstandar, c.mensaje)) << e.salidaEstandar;
-        EXPECT_NE(e.errorEstandar.find(c.detalle), std::string::npos) << e.errorEstandar;
-        r.NadaEscrito();
+        r.ComprobarFallo(e, c.mensaje, c.detalle);
     }
 }
 
@@ -310,11 +299,8 @@ TEST(Recursos, ListsLongerThanTheMemoryCanHoldSayWhatRanOut) {
         p.tipoProceso = c.tipo;
         p.numModelos = 1;
         const ap::Ejecucion e = r.Ejecutar(c.limite);
-        EXPECT_EQ(e.estado, 1);
-        EXPECT_NE(e.errorEstandar.find(c.detalle), std::string::npos) << e.errorEstandar;
-        EXPECT_NE(e.errorEstandar.find(" bytes"), std::string::npos) << e.errorEstandar;
-        EXPECT_EQ(e.errorEstandar.find("bad_alloc"), std::string::npos) << e.errorEstandar;
-        r.NadaEscrito();
+        r.ComprobarFallo(e, "", c.detalle);
+        EXPECT_NE(e.errorEstandar.find(" bytes\n"), std::string::npos) << e.errorEstandar;
     }
 }
 
