@@ -362,6 +362,22 @@ TEST(Memoria, SaturatingArithmetic) {
     }
 }
 
+TEST(Memoria, ControlGroupLimitFiles) {
+    struct Caso {
+        const char* texto;
+        std::uint64_t bytes;
+    };
+    const Caso casos[] = {
+        {"max\n", trvx::kSinLimite},
+        {"536870912\n", 536870912},
+        {"9223372036854771712\n", trvx::kSinLimite},  // no limit, as the first hierarchy writes it
+        {"99999999999999999999999\n", trvx::kSinLimite},
+        {"", trvx::kSinLimite},
+        {"12x\n", trvx::kSinLimite},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(trvx::LeerLimiteGrupoControl(c.texto), c.bytes) << c.texto;
+}
+
 // The need the checks compare is what the table then allocates.
 TEST(Memoria, TableNeedIsWhatTheTableHolds) {
     for (int v : {0, 1, 3, 1000})

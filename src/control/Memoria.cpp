@@ -1,9 +1,11 @@
 #include "control/Memoria.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <string_view>
 
 #include "control/ErrorFatal.h"
 
@@ -34,7 +36,64 @@ void AcotarPorRecurso(LimiteMemoria& l, int recurso, const char* origen) {
         Acotar(l, static_cast<std::uint64_t>(r.rlim_cur), origen);
 }
 
+// The first few kilobytes of a small system file; empty when it cannot be read.
+std::string LeerPequeno(const std::string& ruta) {
+    std::string texto;
+    const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return texto;
+    char buf[4096];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    ::close(fd);
+    if (n > 0) texto.assign(buf, static_cast<std::size_t>(n));
+    return texto;
+}
+
+// The memory limits of the process's control group and of every group above
+// it, in either hierarchy. A group the process cannot see (as inside a
+// container, whose own group is the root of what it sees) is skipped.
+void AcotarPorGrupoControl(LimiteMemoria& l) {
+    try {
+        const std::string grupos = LeerPequeno("/proc/self/cgroup");
+        std::string_view resto = grupos;
+        while (!resto.empty()) {
+            const std::size_t fin = resto.find('\n');
+            const std::string_view linea = resto.substr(0, fin);
+            resto = fin == std::string_view::npos ? std::string_view() : resto.substr(fin + 1);
+            const std::size_t a = linea.find(':'), b = linea.find(':', a + 1);
+            if (a == std::string_view::npos || b == std::string_view::npos) continue;
+            const std::string controladores = "," + std::string(linea.substr(a + 1, b - a - 1)) + ",";
+            const bool unificada = linea.substr(0, a) == "0" && controladores == ",,";
+            if (!unificada && controladores.find(",memory,") == std::string::npos) continue;
+            const std::string base = unificada ? "/sys/fs/cgroup" : "/sys/fs/cgroup/memory";
+            const char* fichero = unificada ? "/memory.max" : "/memory.limit_in_bytes";
+            std::string ruta(linea.substr(b + 1));
+            for (;;) {
+                if (ruta == "/") ruta.clear();
+                Acotar(l, LeerLimiteGrupoControl(LeerPequeno(base + ruta + fichero)),
+                       "memory limit of the control group");
+                if (ruta.empty()) break;
+                ruta.resize(ruta.rfind('/'));
+            }
+        }
+    } catch (...) {
+        // Without memory for the paths there is no limit to learn.
+    }
+}
+
 }  // namespace
+
+std::uint64_t LeerLimiteGrupoControl(std::string_view texto) {
+    while (!texto.empty() && (texto.back() == '\n' || texto.back() == ' ')) texto.remove_suffix(1);
+    if (texto.empty() || texto == "max") return kSinLimite;
+    std::uint64_t v = 0;
+    for (char c : texto) {
+        if (c < '0' || c > '9') return kSinLimite;
+        v = SumarSaturado(MultiplicarSaturado(v, 10), static_cast<std::uint64_t>(c - '0'));
+    }
+    // The first hierarchy writes the largest page-aligned signed value for
+    // no limit.
+    return v >= (std::uint64_t{1} << 62) ? kSinLimite : v;
+}
 
 LimiteMemoria MemoriaUtilizable() {
     LimiteMemoria l;
@@ -45,6 +104,7 @@ LimiteMemoria MemoriaUtilizable() {
                "physical memory");
     AcotarPorRecurso(l, RLIMIT_AS, "limit on address space");
     AcotarPorRecurso(l, RLIMIT_DATA, "limit on data segment");
+    AcotarPorGrupoControl(l);
     return l;
 }
 

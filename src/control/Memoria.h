@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <string_view>
 
 namespace trvx {
 
@@ -16,14 +17,20 @@ inline constexpr std::uint64_t kSinLimite = UINT64_MAX;
 std::uint64_t MultiplicarSaturado(std::uint64_t a, std::uint64_t b);
 std::uint64_t SumarSaturado(std::uint64_t a, std::uint64_t b);
 
-// The most memory this process may use: the smallest of the physical memory
-// and the soft limits on address space and data segment, where set.
+// The most memory this process may use: the smallest of the physical memory,
+// the soft limits on address space and data segment, and the memory limits
+// of the process's control group and the groups above it, where set.
 // `origen` names which of them it is.
 struct LimiteMemoria {
     std::uint64_t bytes = kSinLimite;
     const char* origen = "";
 };
 LimiteMemoria MemoriaUtilizable();
+
+// A control group's memory limit file as written by the system ("max", or a
+// number of bytes, a value from 2^62 up meaning none): the bytes, or
+// kSinLimite when there is no limit.
+std::uint64_t LeerLimiteGrupoControl(std::string_view texto);
 
 // Throws ErrorFatal (fixed message `mensaje`, possibly empty) when `bytes`
 // exceed what the process may use; the detail reads "<que> need(s) N bytes,
