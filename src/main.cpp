@@ -2,12 +2,11 @@
 // analysis. With arguments: a subcommand (import, report), --help, --version,
 // or options of the batch run.
 #include <cstdio>
-#include <exception>
 #include <string>
 #include <vector>
 
+#include "control/AtenderFallos.h"
 #include "control/Ayuda.h"
-#include "control/ErrorFatal.h"
 #include "control/LineaOrdenes.h"
 #include "control/OpcionesLote.h"
 #include "importar/OrdenImportar.h"
@@ -42,21 +41,6 @@ int Despachar(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int estado = 0;
-    try {
-        estado = Despachar(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const trvx::ErrorUso& e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "trvx: %s\n%s", e.what(), e.uso().c_str());
-        return 2;
-    } catch (const trvx::ErrorFatal& e) {
-        trvx::InformarErrorFatal(e);
-        return 1;
-    } catch (const std::exception& e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "trvx: %s\n", e.what());
-        return 1;
-    }
-    std::fflush(stdout);
-    return std::ferror(stdout) ? 1 : estado;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return trvx::AtenderFallos([&] { return Despachar(args); });
 }

@@ -122,6 +122,9 @@ bool EjecutarCondicional(const AlmacenGenotipos& tablas, const ParametrosEntrada
 }  // namespace
 
 void TRVXCondicional(const ParametrosEntrada& p, const Configuracion& cfg, PlanReparto& reparto) {
+    // The ranges are made after the selection has written its list: a table
+    // of ranges that cannot fit must stop the run before that.
+    ComprobarMemoriaLimites(cfg.NumProcesos);
     AlmacenGenotipos tablas = CargarTablas(p, cfg, "TRVX Error de Resize Array");
     std::fputs("\nRealizando Proceso", stdout);
     ImprimirFechaHora("\n%s");

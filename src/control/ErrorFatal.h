@@ -1,7 +1,7 @@
 #pragma once
 // Fatal conditions. Library code never ends the process: it throws ErrorFatal,
-// and the one top-level handler (main, or the worker fan-out in a child)
-// prints the message and ends with status 1.
+// and the one top-level handler (AtenderFallos around the entry point, or the
+// worker fan-out in a child) prints the message and ends with status 1.
 //
 // `mensaje` is the program's fixed message, printed to standard output exactly
 // as given (no line end is added); it may be empty for conditions the program

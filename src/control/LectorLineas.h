@@ -3,6 +3,10 @@
 // A line is returned without its "\n"; a last line without a line end keeps
 // all of its characters; a read at the end of the file that yields nothing is
 // no line. Carriage returns are left in place (callers decide what they mean).
+//
+// A directory is never opened as a file: it is reported as "is a directory".
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -11,13 +15,23 @@
 
 namespace trvx {
 
+struct OpcionesLectura {
+    // Accept only a regular file, checked before opening (a pipe or a device
+    // is "not a regular file"; opening a pipe would wait for a writer).
+    bool soloRegular = false;
+    // Characters kept of each line; the rest of a longer line is read and
+    // dropped, so memory stays bounded whatever the file holds.
+    std::size_t maxRetenido = SIZE_MAX;
+};
+
 class LectorLineas {
 public:
     // Opens `ruta`; Abierto() tells whether that worked, Razon() why not.
-    explicit LectorLineas(const std::string& ruta);
+    explicit LectorLineas(const std::string& ruta, OpcionesLectura opciones = {});
     bool Abierto() const { return f_ != nullptr; }
     const std::string& Razon() const { return razon_; }
     // Next line, valid until the next call; false at the end of the file.
+    // A read error is no end of file: it throws ErrorFatal naming the file.
     bool Siguiente(std::string_view& linea);
 
 private:
@@ -25,12 +39,18 @@ private:
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
     std::unique_ptr<std::FILE, Cierre> f_;
+    std::string ruta_;
     std::string razon_;
+    std::size_t maxRetenido_;
     std::vector<char> buf_;
     std::size_t ini_ = 0, fin_ = 0;
     bool eof_ = false;
     std::string linea_;
 };
+
+// Why `ruta` cannot be read (the system's reason, "is a directory", "is not
+// a regular file"); empty when it can. Opens the file and closes it again.
+std::string RazonNoLegible(const std::string& ruta, OpcionesLectura opciones = {});
 
 // Removes a trailing "\r" (line end written on other systems).
 inline std::string_view SinRetorno(std::string_view s) {

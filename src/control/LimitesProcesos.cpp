@@ -1,6 +1,9 @@
 #include "control/LimitesProcesos.h"
 
 #include <algorithm>
+#include <string>
+
+#include "control/Memoria.h"
 
 namespace trvx {
 
@@ -42,8 +45,16 @@ std::int32_t Peso(std::int32_t t, std::int32_t d, std::int32_t M) {
 
 }  // namespace
 
+void ComprobarMemoriaLimites(std::int32_t P) {
+    const std::uint64_t entradas = static_cast<std::uint64_t>(P > 0 ? P : 0) + 1;
+    // The table and the flags of the entries set.
+    ComprobarMemoria("", "the work ranges of " + std::to_string(P) + " worker processes (line 14 of DatosEntrada.txt)",
+                     SumarSaturado(MultiplicarSaturado(entradas, sizeof(LimiteProceso)), entradas / 8 + 1));
+}
+
 std::vector<LimiteProceso> EstablecerLimitesProcesos(std::int32_t P, std::int32_t n, std::int32_t t,
                                                      std::int32_t e, std::int32_t M) {
+    ComprobarMemoriaLimites(P);
     std::vector<LimiteProceso> tabla(static_cast<std::size_t>(P) + 1);
     std::vector<bool> fijado(tabla.size(), false);
     auto fijar = [&](std::int32_t w, std::int32_t v) {

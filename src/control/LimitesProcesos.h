@@ -21,7 +21,13 @@ double CalcularCombinaciones(std::int32_t intTipoOrden, double n, std::int32_t i
 // Table of P + 1 entries; entry 0 is unused, entry k belongs to worker k.
 // Every entry is set: one that the threshold walk does not reach takes the
 // bound of the entry before it (0 before worker 1), which gives its worker an
-// empty range. Precondition: P >= 1.
+// empty range. Precondition: P >= 1. A table larger than the memory the
+// process may use throws ErrorFatal naming the number of workers.
+// Throws ErrorFatal, naming the number of workers, when the range table of P
+// workers would not fit in the memory the process may use. A driver that
+// partitions only after writing some output calls it before anything else.
+void ComprobarMemoriaLimites(std::int32_t P);
+
 std::vector<LimiteProceso> EstablecerLimitesProcesos(std::int32_t P, std::int32_t n, std::int32_t intTipoOrden,
                                                      std::int32_t intExcluirUltima, std::int32_t intNumModelos);
 

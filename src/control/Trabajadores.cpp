@@ -18,6 +18,7 @@
 
 #include "control/CapturaSenales.h"
 #include "control/ErrorFatal.h"
+#include "control/Memoria.h"
 
 namespace trvx {
 
@@ -80,6 +81,9 @@ void MostrarProgreso(std::uint64_t hecho, std::uint64_t total, double segundos) 
         if (opciones.alTerminar) opciones.alTerminar(k);
     } catch (const ErrorFatal& e) {
         InformarErrorFatal(e);
+        estado = 1;
+    } catch (const std::bad_alloc& e) {
+        InformarFaltaMemoria(e, k);
         estado = 1;
     } catch (const std::exception& e) {
         std::fflush(stdout);

@@ -30,8 +30,9 @@ int resizeArrays(AlmacenGenotipos& almacen, std::int32_t lngNumVariables, std::i
 // Loaders. Each prints its messages ("Almacenando F\n", then
 // "Almacenando F<k>\n" per study; the filter-control loader has no opening
 // message) and fills its group's tables from the study files. A file that
-// cannot be opened, or holds fewer than lngNumVariables lines, throws
-// ErrorFatal naming the file, after that study's message.
+// cannot be opened (a directory, or anything but a regular file, included),
+// or holds fewer than lngNumVariables lines, throws ErrorFatal naming the
+// file, after that study's message.
 void RellenarDatosFicherosF(AlmacenGenotipos& almacen, const Configuracion& cfg, std::int32_t lngNumVariables,
                             std::int32_t intNumEstudios);
 void RellenarDatosFicherosC(AlmacenGenotipos& almacen, const Configuracion& cfg, std::int32_t lngNumVariables,
@@ -39,10 +40,17 @@ void RellenarDatosFicherosC(AlmacenGenotipos& almacen, const Configuracion& cfg,
 void RellenarDatosFicherosCF(AlmacenGenotipos& almacen, const Configuracion& cfg, std::int32_t lngNumVariables,
                              std::int32_t intNumEstudios);
 
-// What every driver does first: resizeArrays, then the case, control and
-// (with the filter on) filter-control loaders. On an allocation failure it
-// throws ErrorFatal with `mensajeResize`, the driver's own message. With
-// `mensajes` false the loaders print nothing.
+// What every driver does first, in this order:
+// 1. every study file of the run is checked: the first one that cannot be
+//    read ends the run as its loader would, after the same progress
+//    messages, before anything is sized;
+// 2. the bytes of all tables, computed without overflow from lines 1 and 6
+//    to 9, are compared with the memory the process may use; an excess
+//    throws ErrorFatal with `mensajeResize` (the driver's own message) and a
+//    detail naming the lines, the counts and the bytes;
+// 3. resizeArrays, whose failure throws the same way naming the table;
+// 4. the case, control and (with the filter on) filter-control loaders.
+// With `mensajes` false nothing is printed but the fixed message of a failure.
 AlmacenGenotipos CargarTablas(const ParametrosEntrada& p, const Configuracion& cfg,
                               const std::string& mensajeResize, bool mensajes = true);
 

@@ -5,20 +5,38 @@
 #include <cstring>
 #include <new>
 
+#include "control/Memoria.h"
+
 namespace trvx {
 
 void TablaGenotipos::Liberar::operator()(std::uint64_t* p) const { std::free(p); }
 
+namespace {
+
+std::uint64_t PalabrasPlano(std::int64_t numIndividuos) {
+    return numIndividuos > 0 ? (static_cast<std::uint64_t>(numIndividuos) + 63) / 64 : 0;
+}
+
+}  // namespace
+
+std::uint64_t TablaGenotipos::BytesNecesarios(std::int32_t numVariables, std::int64_t numIndividuos) {
+    const std::uint64_t v = numVariables > 0 ? static_cast<std::uint64_t>(numVariables) : 0;
+    const std::uint64_t palabras = MultiplicarSaturado(MultiplicarSaturado(v, 4), PalabrasPlano(numIndividuos));
+    const std::uint64_t bytes = MultiplicarSaturado(palabras, sizeof(std::uint64_t));
+    return bytes > kSinLimite - 63 ? kSinLimite : (bytes + 63) / 64 * 64;
+}
+
 TablaGenotipos::TablaGenotipos(std::int32_t numVariables, std::int64_t numIndividuos)
     : numVariables_(numVariables),
       numIndividuos_(numIndividuos),
-      palabras_(static_cast<std::size_t>((numIndividuos + 63) / 64)) {
+      palabras_(static_cast<std::size_t>(PalabrasPlano(numIndividuos))) {
+    const std::uint64_t bytes = BytesNecesarios(numVariables, numIndividuos);
+    if (bytes == kSinLimite || bytes > SIZE_MAX) throw std::bad_alloc();
     tam_ = static_cast<std::size_t>(numVariables) * 4 * palabras_;
-    const std::size_t bytes = ((tam_ * sizeof(std::uint64_t) + 63) / 64) * 64;
     if (bytes > 0) {
-        void* p = std::aligned_alloc(64, bytes);
+        void* p = std::aligned_alloc(64, static_cast<std::size_t>(bytes));
         if (!p) throw std::bad_alloc();
-        std::memset(p, 0, bytes);
+        std::memset(p, 0, static_cast<std::size_t>(bytes));
         datos_.reset(static_cast<std::uint64_t*>(p));
     }
 }

@@ -31,6 +31,9 @@ public:
     std::size_t Palabras() const { return palabras_; }
     // Bytes held by the planes.
     std::size_t Bytes() const { return tam_ * sizeof(std::uint64_t); }
+    // Bytes a table of that size allocates; the largest 64-bit value when
+    // the size does not fit (no machine has that much memory).
+    static std::uint64_t BytesNecesarios(std::int32_t numVariables, std::int64_t numIndividuos);
 
     // Plane of code `codigo` (0..3) of variable `v` (1-based).
     const std::uint64_t* Plano(std::int32_t v, int codigo) const {

@@ -1,7 +1,10 @@
 #include "modelos/ModelosEpistaticos.h"
 
+#include <new>
+
 #include "control/ErrorFatal.h"
 #include "control/LectorLineas.h"
+#include "control/Memoria.h"
 
 namespace trvx {
 
@@ -15,7 +18,12 @@ ModeloEpistatico ModeloDeLinea(const std::string& linea) {
 }
 
 void CargarModelosEpistaticos(std::vector<ModeloEpistatico>& pModelosEpistaticos, const std::string& ruta) {
-    LectorLineas lector(ruta);
+    // A model is its first nine characters; one more tells a carriage return
+    // ending a short line from a tenth model character.
+    OpcionesLectura opciones;
+    opciones.soloRegular = true;
+    opciones.maxRetenido = 10;
+    LectorLineas lector(ruta, opciones);
     if (!lector.Abierto())
         throw ErrorFatal("Error al cargar los modelos epistaticos", "cannot open " + ruta + ": " + lector.Razon());
     pModelosEpistaticos.clear();
@@ -27,7 +35,12 @@ void CargarModelosEpistaticos(std::vector<ModeloEpistatico>& pModelosEpistaticos
         if (modelo.size() < 9)
             throw ErrorFatal("", ruta + " line " + std::to_string(numero) + ": a model needs nine characters, the line holds " +
                                      std::to_string(modelo.size()));
-        pModelosEpistaticos.push_back(ModeloDeLinea(std::string(modelo.substr(0, 9))));
+        try {
+            pModelosEpistaticos.push_back(ModeloDeLinea(std::string(modelo.substr(0, 9))));
+        } catch (const std::bad_alloc&) {
+            FaltaMemoria("", "the models of " + ruta + " at line " + std::to_string(numero),
+                         MultiplicarSaturado(2 * pModelosEpistaticos.size() + 1, sizeof(ModeloEpistatico)));
+        }
     }
 }
 

@@ -23,7 +23,7 @@ inline constexpr const char* kFicheroModelos = "ModelosEpistatico.ini";
 
 // Reads every line of the model file into pModelosEpistaticos (replacing its
 // content), with no limit on the number of lines. A file that cannot be
-// opened prints "Error al cargar los modelos epistaticos"; a line shorter
+// opened (a directory or anything but a regular file included) prints "Error al cargar los modelos epistaticos"; a line shorter
 // than nine characters is an error naming the line. Both throw ErrorFatal.
 void CargarModelosEpistaticos(std::vector<ModeloEpistatico>& pModelosEpistaticos,
                               const std::string& ruta = kFicheroModelos);

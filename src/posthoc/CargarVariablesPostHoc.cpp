@@ -1,9 +1,11 @@
 #include "posthoc/CargarVariablesPostHoc.h"
 
+#include <new>
 #include <string>
 
 #include "control/ErrorFatal.h"
 #include "control/LectorLineas.h"
+#include "control/Memoria.h"
 #include "posthoc/TokensLinea.h"
 
 namespace trvx {
@@ -51,8 +53,14 @@ ListaPostHoc frmCargarVariablesPostHoc(const Configuracion& cfg, std::int32_t in
     while (lector.Siguiente(linea)) {
         ++numLinea;
         if (LineaEnBlanco(linea)) continue;
-        lista.pPH.push_back(N == 0 ? CombinacionPostHoc{}
-                                   : InterpretarLinea(cfg, linea, numLinea, N, lngNumVariables));
+        const CombinacionPostHoc e =
+            N == 0 ? CombinacionPostHoc{} : InterpretarLinea(cfg, linea, numLinea, N, lngNumVariables);
+        try {
+            lista.pPH.push_back(e);
+        } catch (const std::bad_alloc&) {
+            FaltaMemoria("", "the post-hoc list " + cfg.strRutaPostHoc + " at line " + std::to_string(numLinea),
+                         MultiplicarSaturado(2 * lista.pPH.size() + 1, sizeof(CombinacionPostHoc)));
+        }
     }
     lista.lngNumVariablesPostHoc = static_cast<std::int64_t>(lista.pPH.size());
     return lista;

@@ -14,10 +14,11 @@
 namespace trvx {
 
 // Reads the list for the given order. Throws ErrorFatal with
-// "TRVX Error CargarVariablesPostHoc" when the file cannot be opened, and with
-// an empty message (detail naming the file and line) when a line's variable
-// numbers are missing or lie outside 1..lngNumVariables. For an order outside
-// 0..4 the entries hold no values and nothing is checked.
+// "TRVX Error CargarVariablesPostHoc" when the file cannot be opened (a
+// directory cannot), and with an empty message (detail naming the file and
+// line) when a line's variable numbers are missing or lie outside
+// 1..lngNumVariables, or when the entries do not fit in memory. For an order
+// outside 0..4 the entries hold no values and nothing is checked.
 ListaPostHoc frmCargarVariablesPostHoc(const Configuracion& cfg, std::int32_t intOrdenCombinacion,
                                        std::int32_t lngNumVariables);
 

@@ -18,15 +18,11 @@ CombinacionPostHoc PrimerosPares(const CombinacionPostHoc& c, int N) {
     return r;
 }
 
-std::vector<FilaDireccion> LeerPosHoc(const std::string& ruta, std::int32_t orden) {
-    LectorLineas lector(ruta);
-    if (!lector.Abierto()) throw ErrorFatal("TRVX Error", "cannot open " + ruta + ": " + lector.Razon());
-    std::vector<FilaDireccion> pPHD;
-    std::string_view linea;
-    for (int cabecera = 0; cabecera < 2; ++cabecera)  // the two header lines, whatever they hold
-        if (!lector.Siguiente(linea)) return pPHD;
-    while (lector.Siguiente(linea)) pPHD.push_back(LeerFilaDireccion(linea, orden));
-    return pPHD;
+// All rows of the block have the same direction flag.
+bool DireccionComun(const std::vector<FilaDireccion>& bloque) {
+    for (const FilaDireccion& f : bloque)
+        if (f.intDireccion != bloque.front().intDireccion) return false;
+    return true;
 }
 
 }  // namespace
@@ -64,16 +60,24 @@ FilaDireccion LeerFilaDireccion(std::string_view linea, std::int32_t orden) {
 
 void EvaluarDirecciones(const Configuracion& cfg, const ListaPostHoc& lista, std::int32_t orden,
                         std::int32_t intNumEstudios) {
-    const std::vector<FilaDireccion> pPHD = LeerPosHoc(cfg.strRutaSalida + "PosHoc.txt", orden);
-    const std::size_t lngNumFilasPosHoc = pPHD.size();
+    const std::string rutaPosHoc = cfg.strRutaSalida + "PosHoc.txt";
+    LectorLineas lector(rutaPosHoc);
+    if (!lector.Abierto()) throw ErrorFatal("TRVX Error", "cannot open " + rutaPosHoc + ": " + lector.Razon());
     const IndicePostHoc indice(lista, lista.lngNumVariablesPostHoc, orden);
 
-    std::vector<CombinacionPostHoc> pPHDRes;
+    // The report holds every group of every entry for every study: only one
+    // block of S rows is kept at a time.
     const std::size_t S = static_cast<std::size_t>(std::max(intNumEstudios, 1));
-    for (std::size_t b = 0; b + S <= lngNumFilasPosHoc; b += S) {
-        bool comun = true;
-        for (std::size_t r = b + 1; r < b + S && comun; ++r) comun = pPHD[r].intDireccion == pPHD[b].intDireccion;
-        if (comun && EsEstratoPositivo(indice, pPHD[b].pares) == 1) pPHDRes.push_back(pPHD[b].pares);
+    std::vector<CombinacionPostHoc> pPHDRes;
+    std::vector<FilaDireccion> bloque;
+    std::string_view linea;
+    const bool cabecera = lector.Siguiente(linea) && lector.Siguiente(linea);  // two lines, whatever they hold
+    while (cabecera && lector.Siguiente(linea)) {
+        bloque.push_back(LeerFilaDireccion(linea, orden));
+        if (bloque.size() < S) continue;
+        if (DireccionComun(bloque) && EsEstratoPositivo(indice, bloque.front().pares) == 1)
+            pPHDRes.push_back(bloque.front().pares);
+        bloque.clear();
     }
 
     const std::string ruta = cfg.strRutaSalida + "VarResMismaDireccion.txt";

@@ -39,8 +39,9 @@ int EsEstratoPositivo(const IndicePostHoc& indice, const CombinacionPostHoc& fil
 FilaDireccion LeerFilaDireccion(std::string_view linea, std::int32_t intOrdenCombinacion);
 
 // Throws ErrorFatal("TRVX Error", ...) when the report cannot be opened or the
-// output cannot be created. A last block with fewer than S rows is not
-// evaluated. The output file is written even when nothing is selected.
+// output cannot be created. The report is read one block at a time. A last
+// block with fewer than S rows is not evaluated. The output file is written
+// even when nothing is selected.
 void EvaluarDirecciones(const Configuracion& cfg, const ListaPostHoc& lista, std::int32_t intOrdenCombinacion,
                         std::int32_t intNumEstudios);
 
