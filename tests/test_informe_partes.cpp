@@ -16,6 +16,7 @@
 #include "informe/GraficoSVG.h"
 #include "informe/LectorResultados.h"
 #include "informe/MapaGenoma.h"
+#include "informe/TamanosEstudios.h"
 #include "salida/FicheroProvisional.h"
 
 namespace {
@@ -149,6 +150,52 @@ TEST(MapaGenoma, ChromosomesInNaturalOrderLaidEndToEnd) {
     const MapaGenoma numeros(sin, 40);
     EXPECT_FALSE(numeros.ConPosiciones());
     EXPECT_EQ(numeros.Coordenada(17), 17);
+}
+
+TEST(TamanosEstudios, IndividualsOfEachStudyAndGroupAreCounted) {
+    ParametrosEntrada p;
+    p.intNumEstudios = 3;
+    p.lngNumIndividuosF = 3;
+    p.lngNumIndividuosC = 2;
+    p.lngNumIndividuosCF = 1;
+    ap::DirectorioTemporal dir;
+    ap::EscribirFichero(dir / "individuals.tsv",
+                        "study\tgroup\tposition\tFID\tIID\n1\tF\t1\ta\ta\n1\tF\t2\tb\tb\n1\tC\t1\tc\tc\r\n"
+                        "3\tF\t1\td\td\n3\tCF\t1\te\te\n\n3\tC\t1\tf\tf\n3\tC\t2\tg\tg\n");
+    const TamanosEstudios t = LeerTamanosEstudios(dir / "individuals.tsv", p);
+    EXPECT_EQ(t.casos, (std::vector<std::int64_t>{2, 0, 1}));
+    EXPECT_EQ(t.controles, (std::vector<std::int64_t>{1, 0, 2}));
+    EXPECT_EQ(t.filtro, (std::vector<std::int64_t>{0, 0, 1}));
+    EXPECT_EQ(TamanosDeFicheros(p).casos, (std::vector<std::int64_t>{3, 3, 3}));
+
+    const std::pair<std::string, const char*> malos[] = {
+        {"1\tF\n", "line 2: has 2 fields"},
+        {"4\tF\t1\ta\ta\n", "line 2: study \"4\""},
+        {"0\tF\t1\ta\ta\n", "line 2: study \"0\""},
+        {"1\tF\t1\ta\ta\n1\tX\t1\tb\tb\n", "line 3: group \"X\""},
+        {"2\tC\t1\ta\ta\n2\tC\t2\tb\tb\n2\tC\t3\tc\tc\n", "line 4: study 2 holds more C individuals"},
+    };
+    for (const auto& [filas, dice] : malos) {
+        ap::EscribirFichero(dir / "malo.tsv", "study\tgroup\tposition\tFID\tIID\n" + filas);
+        try {
+            LeerTamanosEstudios(dir / "malo.tsv", p);
+            ADD_FAILURE() << "accepted: " << filas;
+        } catch (const ErrorFatal& e) {
+            EXPECT_NE(std::string(e.detalle()).find(dice), std::string::npos) << e.detalle();
+        }
+    }
+}
+
+TEST(TamanosEstudios, TextGivesOneNumberTheListOrTheRange) {
+    const std::pair<std::vector<std::int64_t>, const char*> casos[] = {
+        {{64, 64, 64}, "64"},
+        {{64, 52}, "64, 52"},
+        {{1, 2, 3, 4, 5, 6, 7, 8}, "1, 2, 3, 4, 5, 6, 7, 8"},
+        {{9, 2, 3, 4, 5, 6, 7, 8, 40}, "2 to 40"},
+    };
+    for (const auto& [v, texto] : casos) EXPECT_EQ(TextoPorEstudio(v), texto);
+    EXPECT_TRUE(TodosIguales({5, 5}));
+    EXPECT_FALSE(TodosIguales({5, 6}));
 }
 
 TEST(GraficoSVG, TextIsEscapedAndTicksAreRound) {

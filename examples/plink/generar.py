@@ -3,7 +3,8 @@
 file (estratos.txt): two strata of cases and controls, 40 variants with random
 genotypes (20 on each of chromosomes 1 and 2, 15 kb apart), and one planted
 pair: cases carry genotype BB at rs1007 together with AA at rs1023 far more
-often than controls. A hard pair scan finds it in both strata. Run from this directory: python3 generar.py"""
+often than controls. A hard pair scan finds it in both strata. Run from this
+directory: python3 generar.py"""
 import random
 
 random.seed(2024)

@@ -8,8 +8,6 @@
 
 namespace trvx {
 
-namespace {
-
 std::vector<std::string_view> CamposTab(std::string_view linea) {
     std::vector<std::string_view> campos;
     std::size_t ini = 0;
@@ -20,6 +18,8 @@ std::vector<std::string_view> CamposTab(std::string_view linea) {
         ini = tab + 1;
     }
 }
+
+namespace {
 
 enum Columna { kVariable, kId, kChr, kPos, kAlelo1, kAlelo2, kColumnas };
 constexpr std::array<const char*, kColumnas> kNombres = {"variable", "id", "chr", "pos", "allele1", "allele2"};
