@@ -32,9 +32,10 @@ ejemplo-plink: deps
 	cmake --build build-release -j $(JOBS) --target trvx
 	bash examples/plink/ejecutar.sh build-release/trvx
 
+# Installs trvx, and trvx-mpi where MPI is found.
 install: deps
 	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release
-	cmake --build build-release -j $(JOBS) --target trvx
+	cmake --build build-release -j $(JOBS) --target programas
 	cmake --install build-release --prefix "$(PREFIX)"
 
 clean:
