@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <unordered_set>
 
+#include "informe/EjeGenoma.h"
 #include "informe/GraficoSVG.h"
 
 namespace trvx {
@@ -65,72 +66,6 @@ void LineaUmbralHorizontal(GraficoSVG& g, const Area& a, const MarcoFigura& m, d
     if (!std::isfinite(m.umbral) || m.umbral < 0) return;
     const double y = YDe(a, m.umbral, tope);
     g.Linea(a.x, y, a.x + a.w, y, kUmbral, 1.5, "6 4");
-}
-
-// Positions along the genome axis, in the unit that suits the longest
-// chromosome.
-struct Unidad {
-    double factor;
-    const char* nombre;
-};
-Unidad UnidadPosicion(const MapaGenoma& mapa) {
-    double largo = 0;
-    for (const auto& c : mapa.Cromosomas()) largo = std::max(largo, c.fin - c.inicio);
-    if (largo >= 2e6) return {1e6, "Mb"};
-    if (largo >= 2e3) return {1e3, "kb"};
-    return {1, "bp"};
-}
-
-// Name of a genome axis.
-std::string TituloGenoma(const MapaGenoma& mapa, bool conMarcas) {
-    if (!mapa.ConPosiciones()) return "variable number";
-    return conMarcas ? std::string("chromosome, position in ") + UnidadPosicion(mapa).nombre
-                     : "chromosome and position";
-}
-
-// Position ticks inside each chromosome that is wide enough for them, none
-// closer than 25 pixels to its ends; `marca` gets the place on the axis and
-// the label. `escala`: pixels per unit of the axis. True when any was made.
-template <class Marca>
-bool MarcasPosicion(const MapaGenoma& mapa, double escala, Marca marca) {
-    if (!mapa.ConPosiciones()) return false;
-    const Unidad u = UnidadPosicion(mapa);
-    bool alguna = false;
-    for (const auto& c : mapa.Cromosomas()) {
-        const double ancho = (c.fin - c.inicio) * escala;
-        if (ancho < 150) continue;
-        for (double v : MarcasEje(0, (c.fin - c.inicio) / u.factor, static_cast<int>(ancho / 80))) {
-            const double pixeles = v * u.factor * escala;
-            if (pixeles < 25 || ancho - pixeles < 25) continue;
-            marca(c.inicio + v * u.factor, TextoMarca(v));
-            alguna = true;
-        }
-    }
-    return alguna;
-}
-
-// Labels of a horizontal genome axis whose base line is at `y`: position
-// ticks where chromosomes are wide, chromosome names (or variable numbers
-// without positions) and the title under them.
-template <class Lugar>
-void EjeGenomaHorizontal(GraficoSVG& g, const MapaGenoma& mapa, const Area& a, Lugar X, const std::string& prefijo) {
-    const double y = a.y + a.h;
-    const bool marcas = MarcasPosicion(mapa, a.w / mapa.Longitud(), [&](double c, const std::string& t) {
-        g.Linea(X(c), y, X(c), y + 4, "#333");
-        g.Texto(X(c), y + 15, t, 10, "middle", "#555");
-    });
-    const double yNombre = marcas ? y + 31 : y + 18;
-    if (mapa.ConPosiciones()) {
-        for (const auto& c : mapa.Cromosomas())
-            if (X(c.fin) - X(c.inicio) >= 14)
-                g.Texto((X(c.inicio) + X(c.fin)) / 2, yNombre, c.nombre, 12, "middle", "#222", marcas);
-    } else {
-        for (double v : MarcasEje(1, mapa.Longitud() - 1, 8)) {
-            g.Linea(X(v), y, X(v), y + 5, "#333");
-            g.Texto(X(v), y + 18, TextoMarca(v), 12, "middle", "#333");
-        }
-    }
-    g.Texto(a.x + a.w / 2, yNombre + 24, prefijo + TituloGenoma(mapa, marcas), 14, "middle");
 }
 
 // Keeps the strongest row of each cell of `celda` pixels; returns the rows
@@ -221,7 +156,7 @@ std::string Manhattan(const MarcoFigura& m, const std::vector<FilaInforme>& fila
         g.Rectangulo(X(cromosomas[i].inicio), a.y, X(cromosomas[i].fin) - X(cromosomas[i].inicio), a.h, "#f3f5f9");
     EjeValores(g, a, tope, m.nombreEstadistico);
     g.Linea(a.x, a.y + a.h, a.x + a.w, a.y + a.h, "#333");
-    EjeGenomaHorizontal(g, mapa, a, X, "");
+    EjeGenomaHorizontal(g, mapa, a.x, a.w, a.y + a.h, X, "");
     LineaUmbralHorizontal(g, a, m, tope);
     const auto puntos = Puntos(filas, 2, [&](const FilaInforme& f) {
         const double c = mapa.Coordenada(f.X[0]);
@@ -260,7 +195,7 @@ std::string MapaParejas(const MarcoFigura& m, const std::vector<FilaInforme>& fi
         }
     g.Rectangulo(a.x, a.y, a.w, a.h, "none", "#333");
     g.Linea(a.x, a.y + a.h, a.x + a.w, a.y, "#e0e0e0", 1, "3 3");
-    EjeGenomaHorizontal(g, mapa, a, X, "first variable: ");
+    EjeGenomaHorizontal(g, mapa, a.x, a.w, a.y + a.h, X, "first variable: ");
     // The vertical axis: the same labels turned.
     const bool conMarcas = MarcasPosicion(mapa, a.h / mapa.Longitud(), [&](double c, const std::string& t) {
         g.Linea(a.x - 4, Y(c), a.x, Y(c), "#333");
