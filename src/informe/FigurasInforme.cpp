@@ -252,15 +252,19 @@ std::string MapaParejas(const MarcoFigura& m, const std::vector<FilaInforme>& fi
         g.Texto(b.x + b.w + 8, y + 4, TextoMarca(std::round(v * 100) / 100), 12);
     }
     g.Texto(b.x - 10, b.y + b.h / 2, m.nombreEstadistico, 13, "middle", "#222", false, -90);
-    if (std::isfinite(m.umbral) && std::fabs(lo - m.umbral) < 1e-12) {
-        // The scale starts at the threshold: a red mark at its foot.
-        g.Linea(b.x - 4, b.y + b.h, b.x + b.w + 4, b.y + b.h, kUmbral, 2.5);
+    // The threshold as a red mark on the scale: at its foot, unless fuzzy
+    // records bring groups below it.
+    const bool conUmbral = std::isfinite(m.umbral) && m.umbral >= lo && m.umbral <= hi;
+    if (conUmbral) {
+        const double yu = b.y + b.h - b.h * T(m.umbral);
+        g.Linea(b.x - 4, yu, b.x + b.w + 4, yu, kUmbral, 2.5);
     }
     double y = b.y + b.h + 34;
-    g.Linea(b.x - 4, y - 4, b.x + 16, y - 4, kUmbral, 2.5);
-    g.Texto(b.x + 24, y, "the scale starts at the", 11, "start", "#444");
-    g.Texto(b.x + 24, y + 14, m.textoUmbral, 11, "start", "#444");
-    y += 40;
+    if (conUmbral) {
+        g.Linea(b.x - 4, y - 4, b.x + 16, y - 4, kUmbral, 2.5);
+        g.Texto(b.x + 24, y, m.textoUmbral, 11, "start", "#444");
+        y += 26;
+    }
     g.Circulo(b.x + 2, y - 4, r, ColorEscala(0), 1, "#333333");
     g.Circulo(b.x + 14 + r, y - 4, r * 2.2, ColorEscala(1), 1, "#333333");
     g.Texto(b.x + 24 + r * 3.2, y, "one dot per pair; stronger", 11, "start", "#444");
