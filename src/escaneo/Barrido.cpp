@@ -1,5 +1,10 @@
 #include "escaneo/Barrido.h"
 
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "escaneo/BarridoBloques.h"
 #include "escaneo/ContadorPrefijo.h"
 #include "escaneo/Evaluador.h"
 
@@ -16,9 +21,19 @@ public:
           n_(n),
           cont_(ctx.tablas->pF, ctx.tablas->pC, ctx.numEstudios),
           criterio_(ctx.intermedios ? nullptr : &CriterioDe(ctx, estado)),
-          eval_(ctx, estado, cont_, criterio_, memo_) {}
+          eval_(ctx, estado, cont_, criterio_, memo_) {
+        // Study 1 by the block kernels wherever it writes nothing but what
+        // passes: hard and fuzzy kinds with intermediate records off.
+        const NucleoBloque nucleo = NucleoDe(NucleoElegido());
+        if (K >= 2 && nucleo && criterio_ && (ctx.tipo == 0 || ctx.tipo == 1))
+            bloques_ = std::make_unique<BarridoBloques>(ctx.tablas->pF[0], ctx.tablas->pC[0], nucleo, *criterio_);
+    }
 
     void Ejecutar(RangoTrabajador rango, ContadorProgreso& progreso) {
+        if (K == 2 && bloques_ && BloqueElegido() > 1) {
+            EjecutarPares(rango, BloqueElegido(), progreso);
+            return;
+        }
         for (std::int32_t v = rango.ini; v <= rango.fin; ++v) {
             casos_ = 0;
             Fijar<0>(v);
@@ -27,11 +42,80 @@ public:
     }
 
 private:
+    // The blocked pair sweep: first variables B at a time; the study-1
+    // passes of each are then evaluated in scan order.
+    void EjecutarPares(RangoTrabajador rango, int B, ContadorProgreso& progreso) {
+        std::vector<PrefijoBloque> prefijos;
+        std::vector<std::vector<std::pair<std::int32_t, int>>> aprobados;
+        for (std::int32_t v0 = rango.ini; v0 <= rango.fin; v0 += B) {
+            const std::int32_t v1 = rango.fin - v0 < B ? rango.fin : v0 + B - 1;
+            const std::size_t m = static_cast<std::size_t>(v1 - v0 + 1);
+            prefijos.resize(m);
+            aprobados.resize(m);
+            for (std::int32_t v = v0; v <= v1; ++v) {
+                PrefijoBloque& p = prefijos[static_cast<std::size_t>(v - v0)];
+                p.f.Iniciar(bloques_->Casos(), v);
+                p.c.Iniciar(bloques_->Controles(), v);
+                aprobados[static_cast<std::size_t>(v - v0)].clear();
+            }
+            bloques_->RecorrerPares(prefijos, v0, v1, [&](std::int32_t v, std::int32_t w, int celda) {
+                aprobados[static_cast<std::size_t>(v - v0)].push_back({w, celda});
+            });
+            for (std::int32_t v = v0; v <= v1; ++v) {
+                X_[0] = v;
+                cont_.FijarVariable(0, v);
+                evaluado_ = 0;
+                for (const auto& [w, celda] : aprobados[static_cast<std::size_t>(v - v0)]) Aprobado(w, celda);
+                progreso.Sumar(static_cast<std::uint64_t>(NumGrupos<K>()) * static_cast<std::uint64_t>(n_ - v));
+            }
+        }
+    }
+
+    // Every last variable after prefix variable v, by the block kernels.
+    void BarrerUltima(std::int32_t v) {
+        casos_ += static_cast<std::uint64_t>(NumGrupos<K>()) * static_cast<std::uint64_t>(n_ - v);
+        evaluado_ = 0;
+        if constexpr (K >= 2)
+            bloques_->Recorrer(prefijos_[K - 2], v, [&](std::int32_t w, int celda) { Aprobado(w, celda); });
+    }
+
+    // A study-1 pass of cell `celda` with last variable w: the hard kind
+    // goes on with study 2 (study 1 passed and wrote nothing); the fuzzy
+    // kind evaluates the combination once, as the scan would (a fuzzy
+    // evaluation with no study-1 pass writes nothing).
+    void Aprobado(std::int32_t w, int celda) {
+        X_[K - 1] = w;
+        cont_.FijarVariable(K - 1, w);
+        estado_.mvarControldeImpresionFuzzy = 0;
+        if (ctx_.tipo == 1) {
+            if (evaluado_ == w) return;
+            evaluado_ = w;
+            eval_.Fuzzy(X_, 1);
+            return;
+        }
+        Grupos<K> G;
+        for (int j = K - 1, r = celda; j >= 0; --j, r /= 3) G[static_cast<std::size_t>(j)] = r % 3 + 1;
+        eval_.Hard(X_, G, ctx_.numEstudios > 1 ? 2 : 1);
+    }
+
     template <int J>
     void Fijar(std::int32_t v) {
         X_[J] = v;
         cont_.FijarVariable(J, v);
         if constexpr (J + 1 < K) {
+            if (bloques_) {
+                if constexpr (J == 0) {
+                    prefijos_[0].f.Iniciar(bloques_->Casos(), v);
+                    prefijos_[0].c.Iniciar(bloques_->Controles(), v);
+                } else {
+                    prefijos_[J].f.Extender(prefijos_[J - 1].f, bloques_->Casos(), v);
+                    prefijos_[J].c.Extender(prefijos_[J - 1].c, bloques_->Controles(), v);
+                }
+                if constexpr (J + 2 == K) {
+                    BarrerUltima(v);
+                    return;
+                }
+            }
             for (std::int32_t w = v + 1; w <= n_; ++w) Fijar<J + 1>(w);
         } else {
             Combinacion();
@@ -105,6 +189,9 @@ private:
     MemoriaFuzzy<K> memo_;
     Evaluador<K, ContadorPrefijo<K>> eval_;
     std::uint64_t casos_ = 0;
+    std::unique_ptr<BarridoBloques> bloques_;
+    PrefijoBloque prefijos_[K > 1 ? K - 1 : 1];
+    std::int32_t evaluado_ = 0;  // last variable of the last fuzzy evaluation of the prefix
 };
 
 }  // namespace

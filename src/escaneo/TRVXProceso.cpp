@@ -8,6 +8,7 @@
 #include "datos/AlmacenGenotipos.h"
 #include "escaneo/Barrido.h"
 #include "escaneo/FicherosEscaneo.h"
+#include "escaneo/NucleoBloque.h"
 
 namespace trvx {
 
@@ -26,6 +27,10 @@ void Trabajador(const ParametrosEntrada& p, const Configuracion& cfg, const Alma
 template <int K>
 bool Escanear(const ParametrosEntrada& p, const Configuracion& cfg, const std::vector<LimiteProceso>& limites,
               const AlmacenGenotipos& tablas) {
+    // The kernel choice is read here, so that a wrong setting stops the run
+    // before any worker starts.
+    NucleoElegido();
+    BloqueElegido();
     OpcionesTrabajadores opciones;
     opciones.numTrabajadores = K == 1 ? 1 : cfg.NumProcesos;
     opciones.trabajoTotal = CasosTotales(K, p.lngNumVariables);
