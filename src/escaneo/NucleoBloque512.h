@@ -27,8 +27,6 @@ void ContarNueve512(const LadoBloque& lado, const std::uint32_t* r, std::int32_t
     const std::size_t W = lado.palabras;
     const std::size_t P = static_cast<std::size_t>(lado.planos);
     const std::uint32_t *r0 = r, *r1 = r + W, *r2 = r + 2 * W;
-    __m512i total[10];
-    for (auto& t : total) t = _mm512_setzero_si512();
     for (std::size_t ini = 0; ini < W; ini += Pop::kTramo) {
         const std::size_t fin = ini + Pop::kTramo < W ? ini + Pop::kTramo : W;
         __m512i a0 = _mm512_setzero_si512(), a1 = a0, a2 = a0, a3 = a0, a4 = a0, a5 = a0, a6 = a0, a7 = a0, a8 = a0,
@@ -63,11 +61,65 @@ void ContarNueve512(const LadoBloque& lado, const std::uint32_t* r, std::int32_t
             TRVX_BARRERA(a8);
             TRVX_BARRERA(a9);
         }
-        const __m512i a[10] = {a0, a1, a2, a3, a4, a5, a6, a7, a8, a9};
-        for (int j = 0; j < 10; ++j) total[j] = _mm512_add_epi32(total[j], Pop::Ensanchar(a[j]));
+        // The first stretch stores its sums, later ones add to them.
+        const auto guardar = [ini](std::int32_t* d, __m512i a) {
+            __m512i x = Pop::Ensanchar(a);
+            if (ini > 0) x = _mm512_add_epi32(x, _mm512_loadu_si512(static_cast<const void*>(d)));
+            _mm512_storeu_si512(static_cast<void*>(d), x);
+        };
+        guardar(n, a0);
+        guardar(n + 16, a1);
+        guardar(n + 32, a2);
+        guardar(n + 48, a3);
+        guardar(n + 64, a4);
+        guardar(n + 80, a5);
+        guardar(n + 96, a6);
+        guardar(n + 112, a7);
+        guardar(n + 128, a8);
+        if constexpr (kFaltan) guardar(faltan, a9);
     }
-    for (int j = 0; j < 9; ++j) _mm512_storeu_si512(static_cast<void*>(n + j * kCarrilesBloque), total[j]);
-    if constexpr (kFaltan) _mm512_storeu_si512(static_cast<void*>(faltan), total[9]);
+    if (W == 0) {
+        for (int j = 0; j < 9 * kCarrilesBloque; ++j) n[j] = 0;
+        if constexpr (kFaltan)
+            for (int l = 0; l < kCarrilesBloque; ++l) faltan[l] = 0;
+    }
+}
+
+// CribarCeldas on 512-bit vectors: eight lanes of doubles at a time, the
+// same expressions, the verdicts straight from the comparison masks.
+inline void CribarCeldas512(const ParametrosCriba& p, int celdas, SalidaBloque& s) {
+    if (!p.util) {
+        CribarCeldas(p, celdas, s);
+        return;
+    }
+    const __m512d T1 = _mm512_set1_pd(p.T1), T2 = _mm512_set1_pd(p.T2), k = _mm512_set1_pd(p.k);
+    const __m512d u = _mm512_set1_pd(p.umbral), cero = _mm512_setzero_pd();
+    __m512d nf[2], nc[2];
+    for (int h = 0; h < 2; ++h) {
+        nf[h] = _mm512_maskz_cvtepi32_pd(0xff, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.nulF + 8 * h)));
+        nc[h] = _mm512_maskz_cvtepi32_pd(0xff, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.nulC + 8 * h)));
+    }
+    for (int i = 0; i < celdas; ++i) {
+        std::uint32_t mascara = 0;
+        for (int h = 0; h < 2; ++h) {
+            const std::size_t j = static_cast<std::size_t>(i * kCarrilesBloque + 8 * h);
+            const __m512d A = _mm512_maskz_cvtepi32_pd(0xff, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.A + j)));
+            const __m512d C = _mm512_maskz_cvtepi32_pd(0xff, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.C + j)));
+            const __m512d a = _mm512_add_pd(A, k), c = _mm512_add_pd(C, k);
+            const __m512d b = _mm512_add_pd(_mm512_sub_pd(_mm512_sub_pd(T1, A), nf[h]), k);
+            const __m512d d = _mm512_add_pd(_mm512_sub_pd(_mm512_sub_pd(T2, C), nc[h]), k);
+            const __m512d dif = _mm512_sub_pd(_mm512_mul_pd(a, d), _mm512_mul_pd(b, c));
+            const __m512d suma = _mm512_add_pd(_mm512_mul_pd(_mm512_mul_pd(c, d), _mm512_add_pd(a, b)),
+                                               _mm512_mul_pd(_mm512_mul_pd(a, b), _mm512_add_pd(c, d)));
+            __mmask8 falla = _mm512_cmp_pd_mask(a, cero, _CMP_GT_OQ);
+            falla = _mm512_mask_cmp_pd_mask(falla, b, cero, _CMP_GT_OQ);
+            falla = _mm512_mask_cmp_pd_mask(falla, c, cero, _CMP_GT_OQ);
+            falla = _mm512_mask_cmp_pd_mask(falla, d, cero, _CMP_GT_OQ);
+            falla = _mm512_mask_cmp_pd_mask(falla, _mm512_mul_pd(dif, dif), _mm512_mul_pd(u, suma), _CMP_LT_OQ);
+            mascara |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(~falla)) << (8 * h);
+        }
+        s.candidatos[i] = static_cast<std::uint16_t>(mascara);
+    }
 }
 
 template <class Pop>
@@ -88,7 +140,7 @@ void ContarBloque512(const LadoBloque& f, const LadoBloque& c, int R, const Para
                      SalidaBloque& s) {
     ContarLado512<Pop>(f, R, s.A, s.nulF);
     ContarLado512<Pop>(c, R, s.C, s.nulC);
-    CribarCeldas(criba, 3 * R, s);
+    CribarCeldas512(criba, 3 * R, s);
 }
 
 #undef TRVX_BARRERA
