@@ -160,6 +160,54 @@ INSTANTIATE_TEST_SUITE_P(Versiones, NucleoBloqueVersion,
                              return std::string(NombreNucleo(i.param));
                          });
 
+// The block screen against the computed test, for every count of small
+// tables and for a sample of counts of tables of the scan's usual size: a
+// test it drops always fails.
+TEST(CribaBloque, NuncaDescartaUnaPruebaQuePasa) {
+    struct Tamano {
+        int T1, T2, pasoFaltan, pasoCelda;
+    };
+    for (const Tamano t : {Tamano{23, 17, 1, 1}, Tamano{233, 227, 37, 3}})
+        for (const double k : {0.0, 0.1, 0.5, 1.0})
+            for (const double umbral : {1e-4, 1.0, 3.84, 10.83}) {
+                const CriterioZ criterio(t.T1, t.T2, k, umbral);
+                int descartadas = 0;
+                for (int NulF = 0; NulF <= t.T1; NulF += t.pasoFaltan)
+                    for (int NulC = 0; NulC <= t.T2; NulC += t.pasoFaltan) {
+                        // Every (A, C) of these missing counts, 16 lanes a cell.
+                        std::vector<std::int32_t> A, C;
+                        for (int a = 0; a + NulF <= t.T1; a += t.pasoCelda)
+                            for (int c = 0; c + NulC <= t.T2; c += t.pasoCelda) {
+                                A.push_back(a);
+                                C.push_back(c);
+                            }
+                        while (A.size() % kCarriles) {
+                            A.push_back(0);
+                            C.push_back(0);
+                        }
+                        const int celdas = static_cast<int>(A.size()) / kCarriles;
+                        std::vector<std::uint16_t> cand(static_cast<std::size_t>(celdas));
+                        SalidaBloque s;
+                        s.A = A.data();
+                        s.C = C.data();
+                        s.candidatos = cand.data();
+                        for (int l = 0; l < kCarriles; ++l) {
+                            s.nulF[l] = NulF;
+                            s.nulC[l] = NulC;
+                        }
+                        CribarBloqueEscalar(criterio.Criba(), celdas, s);
+                        for (std::size_t j = 0; j < A.size(); ++j) {
+                            if ((cand[j / kCarriles] >> (j % kCarriles)) & 1) continue;
+                            ++descartadas;
+                            ASSERT_NE(criterio.Calcular(A[j], NulF, C[j], NulC), Veredicto::Pasa)
+                                << "A=" << A[j] << " NulF=" << NulF << " C=" << C[j] << " NulC=" << NulC << " k=" << k
+                                << " u=" << umbral;
+                        }
+                    }
+                EXPECT_GT(descartadas, 0) << "the screen dropped nothing: k=" << k << " u=" << umbral;
+            }
+}
+
 // The interleaved copy holds every plane word of every variable where the
 // kernels look for it, zero past the last variable of the last block.
 TEST(TablaEntrelazada, GuardaCadaPalabraDeCadaPlano) {

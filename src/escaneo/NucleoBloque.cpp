@@ -78,6 +78,8 @@ void ContarBloqueEscalar(const LadoBloque& f, const LadoBloque& c, int R, const 
     CribarCeldas(criba, 3 * R, s);
 }
 
+void CribarBloqueEscalar(const ParametrosCriba& criba, int celdas, SalidaBloque& s) { CribarCeldas(criba, celdas, s); }
+
 bool NucleoDisponible(TipoNucleo t) {
     switch (t) {
         case TipoNucleo::Planos:

@@ -56,6 +56,9 @@ enum class TipoNucleo { Planos, Escalar, Avx2, Avx512Bw, Avx512Vpopcnt };
 
 void ContarBloqueEscalar(const LadoBloque& f, const LadoBloque& c, int R, const ParametrosCriba& criba,
                          SalidaBloque& s);
+// The screen alone (the last step of every version), on cells and missing
+// counts already in s.
+void CribarBloqueEscalar(const ParametrosCriba& criba, int celdas, SalidaBloque& s);
 // Only where the processor has the instruction set.
 void ContarBloqueAvx2(const LadoBloque& f, const LadoBloque& c, int R, const ParametrosCriba& criba,
                       SalidaBloque& s);

@@ -92,30 +92,32 @@ inline void CribarCeldas512(const ParametrosCriba& p, int celdas, SalidaBloque& 
         CribarCeldas(p, celdas, s);
         return;
     }
-    const __m512d T1 = _mm512_set1_pd(p.T1), T2 = _mm512_set1_pd(p.T2), k = _mm512_set1_pd(p.k);
-    const __m512d u = _mm512_set1_pd(p.umbral), cero = _mm512_setzero_pd();
-    __m512d nf[2], nc[2];
+    ConstantesCriba q;
+    PrepararCriba(p, s, q);
+    const __m512d k = _mm512_set1_pd(q.k), cero = _mm512_setzero_pd();
+    __m512d S1[2], S2[2], uS1[2], uS2[2];
     for (int h = 0; h < 2; ++h) {
-        nf[h] = _mm512_maskz_cvtepi32_pd(0xff, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.nulF + 8 * h)));
-        nc[h] = _mm512_maskz_cvtepi32_pd(0xff, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.nulC + 8 * h)));
+        S1[h] = _mm512_loadu_pd(q.S1 + 8 * h);
+        S2[h] = _mm512_loadu_pd(q.S2 + 8 * h);
+        uS1[h] = _mm512_loadu_pd(q.uS1 + 8 * h);
+        uS2[h] = _mm512_loadu_pd(q.uS2 + 8 * h);
     }
     for (int i = 0; i < celdas; ++i) {
         std::uint32_t mascara = 0;
         for (int h = 0; h < 2; ++h) {
             const std::size_t j = static_cast<std::size_t>(i * kCarrilesBloque + 8 * h);
-            const __m512d A = _mm512_maskz_cvtepi32_pd(0xff, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.A + j)));
-            const __m512d C = _mm512_maskz_cvtepi32_pd(0xff, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.C + j)));
+            const __m512d A =
+                _mm512_maskz_cvtepi32_pd(0xff, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.A + j)));
+            const __m512d C =
+                _mm512_maskz_cvtepi32_pd(0xff, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.C + j)));
             const __m512d a = _mm512_add_pd(A, k), c = _mm512_add_pd(C, k);
-            const __m512d b = _mm512_add_pd(_mm512_sub_pd(_mm512_sub_pd(T1, A), nf[h]), k);
-            const __m512d d = _mm512_add_pd(_mm512_sub_pd(_mm512_sub_pd(T2, C), nc[h]), k);
-            const __m512d dif = _mm512_sub_pd(_mm512_mul_pd(a, d), _mm512_mul_pd(b, c));
-            const __m512d suma = _mm512_add_pd(_mm512_mul_pd(_mm512_mul_pd(c, d), _mm512_add_pd(a, b)),
-                                               _mm512_mul_pd(_mm512_mul_pd(a, b), _mm512_add_pd(c, d)));
-            __mmask8 falla = _mm512_cmp_pd_mask(a, cero, _CMP_GT_OQ);
-            falla = _mm512_mask_cmp_pd_mask(falla, b, cero, _CMP_GT_OQ);
-            falla = _mm512_mask_cmp_pd_mask(falla, c, cero, _CMP_GT_OQ);
-            falla = _mm512_mask_cmp_pd_mask(falla, d, cero, _CMP_GT_OQ);
-            falla = _mm512_mask_cmp_pd_mask(falla, _mm512_mul_pd(dif, dif), _mm512_mul_pd(u, suma), _CMP_LT_OQ);
+            const __m512d b = _mm512_sub_pd(S1[h], a), d = _mm512_sub_pd(S2[h], c);
+            const __m512d dif = _mm512_sub_pd(_mm512_mul_pd(a, S2[h]), _mm512_mul_pd(c, S1[h]));
+            const __m512d ab = _mm512_mul_pd(a, b), cd = _mm512_mul_pd(c, d);
+            const __m512d cota = _mm512_add_pd(_mm512_mul_pd(cd, uS1[h]), _mm512_mul_pd(ab, uS2[h]));
+            __mmask8 falla = _mm512_cmp_pd_mask(ab, cero, _CMP_GT_OQ);
+            falla = _mm512_mask_cmp_pd_mask(falla, cd, cero, _CMP_GT_OQ);
+            falla = _mm512_mask_cmp_pd_mask(falla, _mm512_mul_pd(dif, dif), cota, _CMP_LT_OQ);
             mascara |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(~falla)) << (8 * h);
         }
         s.candidatos[i] = static_cast<std::uint16_t>(mascara);
