@@ -1,5 +1,7 @@
 #include "control/Ayuda.h"
 
+#include "escaneo/NucleoBloque.h"
+
 namespace trvx {
 
 #ifndef TRVX_VERSION
@@ -24,13 +26,10 @@ std::string TextoVersion() {
 #elif defined(__GNUC__)
     t += "compiler: g++ " __VERSION__ "\n";
 #endif
+    // Named as TRVX_NUCLEO takes them.
     t += "vector kernels on this processor: scalar (x86-64-v2)";
-#if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2")) t += ", avx2";
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vpopcntdq"))
-        t += ", avx512-vpopcntdq";
-#endif
+    for (TipoNucleo k : {TipoNucleo::Avx2, TipoNucleo::Avx512Bw, TipoNucleo::Avx512Vpopcnt})
+        if (NucleoDisponible(k)) t += std::string(", ") + NombreNucleo(k);
     t += "\n";
     return t;
 }
