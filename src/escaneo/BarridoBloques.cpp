@@ -11,6 +11,20 @@ void FilasPrefijo::Iniciar(const TablaEntrelazada& t, std::int32_t v) {
         for (std::size_t i = 0; i < W; ++i) y_[static_cast<std::size_t>(g) * W + i] = t.Palabra(v, g, i);
     if (t.Planos() == 4)
         for (std::size_t i = 0; i < W; ++i) o_[i] = t.Palabra(v, 3, i);
+    PartirNibbles(W);
+}
+
+void FilasPrefijo::PartirNibbles(std::size_t W) {
+    n_.resize(2 * y_.size());
+    for (int p = 0; p < filas_; ++p) {
+        const std::uint32_t* y = y_.data() + static_cast<std::size_t>(p) * W;
+        std::uint32_t* bajo = n_.data() + static_cast<std::size_t>(2 * p) * W;
+        std::uint32_t* alto = bajo + W;
+        for (std::size_t i = 0; i < W; ++i) {
+            bajo[i] = y[i] & 0x0f0f0f0fu;
+            alto[i] = (y[i] >> 4) & 0x0f0f0f0fu;
+        }
+    }
 }
 
 void FilasPrefijo::Extender(const FilasPrefijo& previo, const TablaEntrelazada& t, std::int32_t v) {
@@ -31,12 +45,14 @@ void FilasPrefijo::Extender(const FilasPrefijo& previo, const TablaEntrelazada& 
             }
     }
     for (std::size_t i = 0; i < W; ++i) o_[i] = previo.o_[i] | (t.Planos() == 4 ? t.Palabra(v, 3, i) : 0);
+    PartirNibbles(W);
 }
 
 LadoBloque FilasPrefijo::Lado(const TablaEntrelazada& t, std::int32_t bloque) const {
     LadoBloque l;
     l.filas = y_.data();
     l.faltan = o_.data();
+    l.nibbles = n_.data();
     l.bloque = t.Bloque(bloque);
     l.palabras = t.Palabras();
     l.planos = t.Planos();

@@ -35,8 +35,9 @@ public:
     LadoBloque Lado(const TablaEntrelazada& t, std::int32_t bloque) const;
 
 private:
+    void PartirNibbles(std::size_t W);
     int filas_ = 0;
-    std::vector<std::uint32_t> y_, o_;
+    std::vector<std::uint32_t> y_, o_, n_;
 };
 
 // The prefix rows of both groups.

@@ -29,6 +29,10 @@ namespace trvx {
 struct LadoBloque {
     const std::uint32_t* filas = nullptr;   // R prefix rows of `palabras` words, one after the other
     const std::uint32_t* faltan = nullptr;  // prefix missing row (OR of its code-0 planes); read with 4 planes only
+    // The prefix rows split in nibbles: for row p, row 2p holds its bits
+    // AND 0x0f0f0f0f, row 2p + 1 its bits shifted right by 4 AND 0x0f0f0f0f
+    // (for the nibble-table popcounts).
+    const std::uint32_t* nibbles = nullptr;
     const std::uint32_t* bloque = nullptr;  // TablaEntrelazada::Bloque of the last variables
     std::size_t palabras = 0;
     int planos = 3;

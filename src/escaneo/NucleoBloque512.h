@@ -9,6 +9,11 @@
 //   Vector Ensanchar(Vector)       counts as 32-bit lane sums
 //   static constexpr std::size_t kTramo   words that Sumar may add up
 //                                          before Ensanchar is due
+//   static constexpr bool kNibbles         counts come from the prefix rows
+//                                          split in nibbles (LadoBloque::nibbles)
+//   Vector ContarNibbles(Vector bajo, Vector alto)   with kNibbles: the bit
+//                                          counts of the bytes of a word given
+//                                          as its low and high nibbles
 #include <immintrin.h>
 
 #include "escaneo/NucleoBloqueComun.h"
@@ -22,11 +27,16 @@ inline __m512i CargarVector(const std::uint32_t* p) { return _mm512_loadu_si512(
 // regroup the sums across it (regrouping spilled the accumulators).
 #define TRVX_BARRERA(x) __asm__("" : "+v"(x))
 
+// Rows p0, p0 + 1, p0 + 2.
 template <class Pop, bool kFaltan>
-void ContarNueve512(const LadoBloque& lado, const std::uint32_t* r, std::int32_t* n, std::int32_t* faltan) {
+void ContarNueve512(const LadoBloque& lado, int p0, std::int32_t* n, std::int32_t* faltan) {
     const std::size_t W = lado.palabras;
     const std::size_t P = static_cast<std::size_t>(lado.planos);
+    const std::uint32_t* r = lado.filas + static_cast<std::size_t>(p0) * W;
     const std::uint32_t *r0 = r, *r1 = r + W, *r2 = r + 2 * W;
+    // Nibble rows: low and high halves of each row, one after the other.
+    const std::uint32_t* m = lado.nibbles + static_cast<std::size_t>(2 * p0) * W;
+    const std::uint32_t *b0 = m, *h0 = m + W, *b1 = m + 2 * W, *h1 = m + 3 * W, *b2 = m + 4 * W, *h2 = m + 5 * W;
     for (std::size_t ini = 0; ini < W; ini += Pop::kTramo) {
         const std::size_t fin = ini + Pop::kTramo < W ? ini + Pop::kTramo : W;
         __m512i a0 = _mm512_setzero_si512(), a1 = a0, a2 = a0, a3 = a0, a4 = a0, a5 = a0, a6 = a0, a7 = a0, a8 = a0,
@@ -34,18 +44,43 @@ void ContarNueve512(const LadoBloque& lado, const std::uint32_t* r, std::int32_t
         for (std::size_t i = ini; i < fin; ++i) {
             const std::uint32_t* q = lado.bloque + i * P * kCarrilesBloque;
             const __m512i x1 = CargarVector(q), x2 = CargarVector(q + 16), x3 = CargarVector(q + 32);
-            const __m512i y0 = _mm512_set1_epi32(static_cast<int>(r0[i]));
-            a0 = Pop::Sumar(a0, Pop::Contar(_mm512_and_si512(y0, x1)));
-            a1 = Pop::Sumar(a1, Pop::Contar(_mm512_and_si512(y0, x2)));
-            a2 = Pop::Sumar(a2, Pop::Contar(_mm512_and_si512(y0, x3)));
-            const __m512i y1 = _mm512_set1_epi32(static_cast<int>(r1[i]));
-            a3 = Pop::Sumar(a3, Pop::Contar(_mm512_and_si512(y1, x1)));
-            a4 = Pop::Sumar(a4, Pop::Contar(_mm512_and_si512(y1, x2)));
-            a5 = Pop::Sumar(a5, Pop::Contar(_mm512_and_si512(y1, x3)));
-            const __m512i y2 = _mm512_set1_epi32(static_cast<int>(r2[i]));
-            a6 = Pop::Sumar(a6, Pop::Contar(_mm512_and_si512(y2, x1)));
-            a7 = Pop::Sumar(a7, Pop::Contar(_mm512_and_si512(y2, x2)));
-            a8 = Pop::Sumar(a8, Pop::Contar(_mm512_and_si512(y2, x3)));
+            if constexpr (Pop::kNibbles) {
+                // The high nibbles of the planes, shifted once for the three
+                // rows; the rows come split, so no mask is needed.
+                const __m512i z1 = _mm512_srli_epi16(x1, 4), z2 = _mm512_srli_epi16(x2, 4),
+                              z3 = _mm512_srli_epi16(x3, 4);
+                const auto celda = [](__m512i a, __m512i bajo, __m512i alto, __m512i x, __m512i z)
+                                       __attribute__((always_inline)) {
+                    return Pop::Sumar(a, Pop::ContarNibbles(_mm512_and_si512(bajo, x), _mm512_and_si512(alto, z)));
+                };
+                __m512i lo = _mm512_set1_epi32(static_cast<int>(b0[i])), hi = _mm512_set1_epi32(static_cast<int>(h0[i]));
+                a0 = celda(a0, lo, hi, x1, z1);
+                a1 = celda(a1, lo, hi, x2, z2);
+                a2 = celda(a2, lo, hi, x3, z3);
+                lo = _mm512_set1_epi32(static_cast<int>(b1[i]));
+                hi = _mm512_set1_epi32(static_cast<int>(h1[i]));
+                a3 = celda(a3, lo, hi, x1, z1);
+                a4 = celda(a4, lo, hi, x2, z2);
+                a5 = celda(a5, lo, hi, x3, z3);
+                lo = _mm512_set1_epi32(static_cast<int>(b2[i]));
+                hi = _mm512_set1_epi32(static_cast<int>(h2[i]));
+                a6 = celda(a6, lo, hi, x1, z1);
+                a7 = celda(a7, lo, hi, x2, z2);
+                a8 = celda(a8, lo, hi, x3, z3);
+            } else {
+                const __m512i y0 = _mm512_set1_epi32(static_cast<int>(r0[i]));
+                a0 = Pop::Sumar(a0, Pop::Contar(_mm512_and_si512(y0, x1)));
+                a1 = Pop::Sumar(a1, Pop::Contar(_mm512_and_si512(y0, x2)));
+                a2 = Pop::Sumar(a2, Pop::Contar(_mm512_and_si512(y0, x3)));
+                const __m512i y1 = _mm512_set1_epi32(static_cast<int>(r1[i]));
+                a3 = Pop::Sumar(a3, Pop::Contar(_mm512_and_si512(y1, x1)));
+                a4 = Pop::Sumar(a4, Pop::Contar(_mm512_and_si512(y1, x2)));
+                a5 = Pop::Sumar(a5, Pop::Contar(_mm512_and_si512(y1, x3)));
+                const __m512i y2 = _mm512_set1_epi32(static_cast<int>(r2[i]));
+                a6 = Pop::Sumar(a6, Pop::Contar(_mm512_and_si512(y2, x1)));
+                a7 = Pop::Sumar(a7, Pop::Contar(_mm512_and_si512(y2, x2)));
+                a8 = Pop::Sumar(a8, Pop::Contar(_mm512_and_si512(y2, x3)));
+            }
             if constexpr (kFaltan) {
                 const __m512i o = _mm512_set1_epi32(static_cast<int>(lado.faltan[i]));
                 a9 = Pop::Sumar(a9, Pop::Contar(_mm512_or_si512(o, CargarVector(q + 48))));
@@ -127,12 +162,11 @@ inline void CribarCeldas512(const ParametrosCriba& p, int celdas, SalidaBloque& 
 template <class Pop>
 void ContarLado512(const LadoBloque& lado, int R, std::int32_t* n, std::int32_t* nul) {
     for (int p = 0; p < R; p += 3) {
-        const std::uint32_t* r = lado.filas + static_cast<std::size_t>(p) * lado.palabras;
         std::int32_t* celdas = n + p * 3 * kCarrilesBloque;
         if (p == 0 && lado.planos == 4)
-            ContarNueve512<Pop, true>(lado, r, celdas, nul);
+            ContarNueve512<Pop, true>(lado, p, celdas, nul);
         else
-            ContarNueve512<Pop, false>(lado, r, celdas, nullptr);
+            ContarNueve512<Pop, false>(lado, p, celdas, nullptr);
     }
     DerivarFaltantes(lado, R, n, nul);
 }

@@ -15,16 +15,20 @@ namespace trvx {
 
 namespace {
 
+// Bit counts of 0..15, four bytes a word, low byte first, in every 128-bit
+// lane.
+inline __m512i TablaNibbles() { return _mm512_set4_epi32(0x04030302, 0x03020201, 0x03020201, 0x02010100); }
+
 struct PopBytes {
     static constexpr std::size_t kTramo = 31;  // 31 words of at most 8 bits per byte stay below 256
-    static __m512i Contar(__m512i x) {
-        // Bit counts of 0..15, four bytes a word, low byte first, in every
-        // 128-bit lane.
-        const __m512i tabla = _mm512_set4_epi32(0x04030302, 0x03020201, 0x03020201, 0x02010100);
-        const __m512i nibble = _mm512_set1_epi8(0x0f);
-        const __m512i bajo = _mm512_and_si512(x, nibble);
-        const __m512i alto = _mm512_and_si512(_mm512_srli_epi16(x, 4), nibble);
+    static constexpr bool kNibbles = true;
+    static __m512i ContarNibbles(__m512i bajo, __m512i alto) {
+        const __m512i tabla = TablaNibbles();
         return _mm512_add_epi8(_mm512_shuffle_epi8(tabla, bajo), _mm512_shuffle_epi8(tabla, alto));
+    }
+    static __m512i Contar(__m512i x) {
+        const __m512i nibble = _mm512_set1_epi8(0x0f);
+        return ContarNibbles(_mm512_and_si512(x, nibble), _mm512_and_si512(_mm512_srli_epi16(x, 4), nibble));
     }
     static __m512i Sumar(__m512i a, __m512i x) { return _mm512_add_epi8(a, x); }
     static __m512i Ensanchar(__m512i a) {

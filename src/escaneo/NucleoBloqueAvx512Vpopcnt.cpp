@@ -16,6 +16,8 @@ namespace {
 
 struct PopPalabras {
     static constexpr std::size_t kTramo = std::size_t{1} << 40;  // 32-bit sums never overflow
+    static constexpr bool kNibbles = false;
+    static __m512i ContarNibbles(__m512i bajo, __m512i alto) { return Contar(_mm512_or_si512(bajo, alto)); }
     static __m512i Contar(__m512i x) { return _mm512_popcnt_epi32(x); }
     static __m512i Sumar(__m512i a, __m512i x) { return _mm512_add_epi32(a, x); }
     static __m512i Ensanchar(__m512i a) { return a; }
