@@ -27,6 +27,13 @@ inline __m512i CargarVector(const std::uint32_t* p) { return _mm512_loadu_si512(
 // regroup the sums across it (regrouping spilled the accumulators).
 #define TRVX_BARRERA(x) __asm__("" : "+v"(x))
 
+// One cell's word from the low and high nibbles of the row's word (bajo,
+// alto) and of the plane's (x unmasked, z shifted right by 4).
+template <class Pop>
+[[gnu::always_inline]] inline __m512i CeldaNibbles(__m512i a, __m512i bajo, __m512i alto, __m512i x, __m512i z) {
+    return Pop::Sumar(a, Pop::ContarNibbles(_mm512_and_si512(bajo, x), _mm512_and_si512(alto, z)));
+}
+
 // Rows p0, p0 + 1, p0 + 2.
 template <class Pop, bool kFaltan>
 void ContarNueve512(const LadoBloque& lado, int p0, std::int32_t* n, std::int32_t* faltan) {
@@ -49,24 +56,20 @@ void ContarNueve512(const LadoBloque& lado, int p0, std::int32_t* n, std::int32_
                 // rows; the rows come split, so no mask is needed.
                 const __m512i z1 = _mm512_srli_epi16(x1, 4), z2 = _mm512_srli_epi16(x2, 4),
                               z3 = _mm512_srli_epi16(x3, 4);
-                const auto celda = [](__m512i a, __m512i bajo, __m512i alto, __m512i x, __m512i z)
-                                       __attribute__((always_inline)) {
-                    return Pop::Sumar(a, Pop::ContarNibbles(_mm512_and_si512(bajo, x), _mm512_and_si512(alto, z)));
-                };
                 __m512i lo = _mm512_set1_epi32(static_cast<int>(b0[i])), hi = _mm512_set1_epi32(static_cast<int>(h0[i]));
-                a0 = celda(a0, lo, hi, x1, z1);
-                a1 = celda(a1, lo, hi, x2, z2);
-                a2 = celda(a2, lo, hi, x3, z3);
+                a0 = CeldaNibbles<Pop>(a0, lo, hi, x1, z1);
+                a1 = CeldaNibbles<Pop>(a1, lo, hi, x2, z2);
+                a2 = CeldaNibbles<Pop>(a2, lo, hi, x3, z3);
                 lo = _mm512_set1_epi32(static_cast<int>(b1[i]));
                 hi = _mm512_set1_epi32(static_cast<int>(h1[i]));
-                a3 = celda(a3, lo, hi, x1, z1);
-                a4 = celda(a4, lo, hi, x2, z2);
-                a5 = celda(a5, lo, hi, x3, z3);
+                a3 = CeldaNibbles<Pop>(a3, lo, hi, x1, z1);
+                a4 = CeldaNibbles<Pop>(a4, lo, hi, x2, z2);
+                a5 = CeldaNibbles<Pop>(a5, lo, hi, x3, z3);
                 lo = _mm512_set1_epi32(static_cast<int>(b2[i]));
                 hi = _mm512_set1_epi32(static_cast<int>(h2[i]));
-                a6 = celda(a6, lo, hi, x1, z1);
-                a7 = celda(a7, lo, hi, x2, z2);
-                a8 = celda(a8, lo, hi, x3, z3);
+                a6 = CeldaNibbles<Pop>(a6, lo, hi, x1, z1);
+                a7 = CeldaNibbles<Pop>(a7, lo, hi, x2, z2);
+                a8 = CeldaNibbles<Pop>(a8, lo, hi, x3, z3);
             } else {
                 const __m512i y0 = _mm512_set1_epi32(static_cast<int>(r0[i]));
                 a0 = Pop::Sumar(a0, Pop::Contar(_mm512_and_si512(y0, x1)));
