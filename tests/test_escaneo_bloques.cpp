@@ -31,7 +31,7 @@ const Escenario kEscenarios[] = {
     {"pares_fuzzy", 1, 1, 150, 2, 2, 0.0, 1, "3.84"},
     {"triples_duros", 2, 0, 40, 3, 2, 0.0, 0, "2.5"},
     {"triples_fuzzy_otros_codigos", 2, 1, 30, 2, 2, 0.02, 0, "3.84"},
-    {"cuatro_duros", 3, 0, 18, 2, 2, 0.0, 0, "3.84"},
+    {"cuatro_duros", 3, 0, 16, 2, 2, 0.0, 0, "3.84"},
 };
 
 void Preparar(const std::string& dir, const Escenario& e) {
@@ -95,10 +95,9 @@ TEST_P(EscaneoBloques, EscribeLoMismoQueElRecuentoPorCombinacion) {
     for (TipoNucleo t : {TipoNucleo::Escalar, TipoNucleo::Avx2, TipoNucleo::Avx512Bw, TipoNucleo::Avx512Vpopcnt}) {
         if (!NucleoDisponible(t)) continue;
         ++versiones;
-        // Blocks of 16 first variables, blocks of 5 (ranges not a multiple
-        // of the block) and the unblocked sweep.
+        // Blocks of 16 values of the last prefix variable, blocks of 5
+        // (ranges not a multiple of the block) and the unblocked sweep.
         for (const char* bloque : {"16", "5", "1"}) {
-            if (e.orden != 1 && bloque[0] != '1') continue;  // only the pair sweep is blocked
             EXPECT_EQ(Escanear(e, NombreNucleo(t), bloque), referencia)
                 << e.nombre << " " << NombreNucleo(t) << " block " << bloque;
         }

@@ -30,8 +30,10 @@ public:
     }
 
     void Ejecutar(RangoTrabajador rango, ContadorProgreso& progreso) {
-        if (K == 2 && bloques_ && BloqueElegido() > 1) {
-            EjecutarPares(rango, BloqueElegido(), progreso);
+        if (K == 2 && bloques_) {
+            BarrerBloqueado(rango.ini, rango.fin, [&](std::int32_t v) {
+                progreso.Sumar(static_cast<std::uint64_t>(NumGrupos<K>()) * static_cast<std::uint64_t>(n_ - v));
+            });
             return;
         }
         for (std::int32_t v = rango.ini; v <= rango.fin; ++v) {
@@ -42,41 +44,44 @@ public:
     }
 
 private:
-    // The blocked pair sweep: first variables B at a time; the study-1
-    // passes of each are then evaluated in scan order.
-    void EjecutarPares(RangoTrabajador rango, int B, ContadorProgreso& progreso) {
-        std::vector<PrefijoBloque> prefijos;
-        std::vector<std::vector<std::pair<std::int32_t, int>>> aprobados;
-        for (std::int32_t v0 = rango.ini; v0 <= rango.fin; v0 += B) {
-            const std::int32_t v1 = rango.fin - v0 < B ? rango.fin : v0 + B - 1;
-            const std::size_t m = static_cast<std::size_t>(v1 - v0 + 1);
-            prefijos.resize(m);
-            aprobados.resize(m);
-            for (std::int32_t v = v0; v <= v1; ++v) {
-                PrefijoBloque& p = prefijos[static_cast<std::size_t>(v - v0)];
-                p.f.Iniciar(bloques_->Casos(), v);
-                p.c.Iniciar(bloques_->Controles(), v);
-                aprobados[static_cast<std::size_t>(v - v0)].clear();
+    // The last prefix variable X_[K-2] = u for u = desde..hasta, the earlier
+    // ones fixed: the block kernels take B values of u at a time against
+    // the stream of last variables; the study-1 passes of each u are then
+    // evaluated in scan order, and despues(u) is called after them.
+    template <class Despues>
+    void BarrerBloqueado(std::int32_t desde, std::int32_t hasta, Despues&& despues) {
+        const int B = BloqueElegido();
+        for (std::int32_t u0 = desde; u0 <= hasta; u0 += B) {
+            const std::int32_t u1 = hasta - u0 < B ? hasta : u0 + B - 1;
+            const std::size_t m = static_cast<std::size_t>(u1 - u0 + 1);
+            if (bloque_.size() < m) {
+                bloque_.resize(m);
+                aprobados_.resize(m);
             }
-            bloques_->RecorrerPares(prefijos, v0, v1, [&](std::int32_t v, std::int32_t w, int celda) {
-                aprobados[static_cast<std::size_t>(v - v0)].push_back({w, celda});
+            for (std::int32_t u = u0; u <= u1; ++u) {
+                PrefijoBloque& p = bloque_[static_cast<std::size_t>(u - u0)];
+                if constexpr (K == 2) {
+                    p.f.Iniciar(bloques_->Casos(), u);
+                    p.c.Iniciar(bloques_->Controles(), u);
+                } else if constexpr (K > 2) {
+                    p.f.Extender(prefijos_[K - 3].f, bloques_->Casos(), u);
+                    p.c.Extender(prefijos_[K - 3].c, bloques_->Controles(), u);
+                }
+                aprobados_[static_cast<std::size_t>(u - u0)].clear();
+            }
+            bloques_->RecorrerPares(bloque_, u0, u1, [&](std::int32_t u, std::int32_t w, int celda) {
+                aprobados_[static_cast<std::size_t>(u - u0)].push_back({w, celda});
             });
-            for (std::int32_t v = v0; v <= v1; ++v) {
-                X_[0] = v;
-                cont_.FijarVariable(0, v);
+            for (std::int32_t u = u0; u <= u1; ++u) {
+                if constexpr (K >= 2) {
+                    X_[K - 2] = u;
+                    cont_.FijarVariable(K - 2, u);
+                }
                 evaluado_ = 0;
-                for (const auto& [w, celda] : aprobados[static_cast<std::size_t>(v - v0)]) Aprobado(w, celda);
-                progreso.Sumar(static_cast<std::uint64_t>(NumGrupos<K>()) * static_cast<std::uint64_t>(n_ - v));
+                for (const auto& [w, celda] : aprobados_[static_cast<std::size_t>(u - u0)]) Aprobado(w, celda);
+                despues(u);
             }
         }
-    }
-
-    // Every last variable after prefix variable v, by the block kernels.
-    void BarrerUltima(std::int32_t v) {
-        casos_ += static_cast<std::uint64_t>(NumGrupos<K>()) * static_cast<std::uint64_t>(n_ - v);
-        evaluado_ = 0;
-        if constexpr (K >= 2)
-            bloques_->Recorrer(prefijos_[K - 2], v, [&](std::int32_t w, int celda) { Aprobado(w, celda); });
     }
 
     // A study-1 pass of cell `celda` with last variable w: the hard kind
@@ -104,15 +109,21 @@ private:
         cont_.FijarVariable(J, v);
         if constexpr (J + 1 < K) {
             if (bloques_) {
-                if constexpr (J == 0) {
-                    prefijos_[0].f.Iniciar(bloques_->Casos(), v);
-                    prefijos_[0].c.Iniciar(bloques_->Controles(), v);
-                } else {
-                    prefijos_[J].f.Extender(prefijos_[J - 1].f, bloques_->Casos(), v);
-                    prefijos_[J].c.Extender(prefijos_[J - 1].c, bloques_->Controles(), v);
+                // Prefix levels before the last prefix variable, which the
+                // blocked sweep takes.
+                if constexpr (J + 2 < K) {
+                    if constexpr (J == 0) {
+                        prefijos_[0].f.Iniciar(bloques_->Casos(), v);
+                        prefijos_[0].c.Iniciar(bloques_->Controles(), v);
+                    } else {
+                        prefijos_[J].f.Extender(prefijos_[J - 1].f, bloques_->Casos(), v);
+                        prefijos_[J].c.Extender(prefijos_[J - 1].c, bloques_->Controles(), v);
+                    }
                 }
-                if constexpr (J + 2 == K) {
-                    BarrerUltima(v);
+                if constexpr (J + 3 == K) {
+                    BarrerBloqueado(v + 1, n_, [&](std::int32_t u) {
+                        casos_ += static_cast<std::uint64_t>(NumGrupos<K>()) * static_cast<std::uint64_t>(n_ - u);
+                    });
                     return;
                 }
             }
@@ -190,7 +201,9 @@ private:
     Evaluador<K, ContadorPrefijo<K>> eval_;
     std::uint64_t casos_ = 0;
     std::unique_ptr<BarridoBloques> bloques_;
-    PrefijoBloque prefijos_[K > 1 ? K - 1 : 1];
+    PrefijoBloque prefijos_[K > 2 ? K - 2 : 1];  // prefix levels 1..K-2
+    std::vector<PrefijoBloque> bloque_;         // level K-1 of each u of a block
+    std::vector<std::vector<std::pair<std::int32_t, int>>> aprobados_;  // per u: (last variable, cell)
     std::int32_t evaluado_ = 0;  // last variable of the last fuzzy evaluation of the prefix
 };
 

@@ -7,12 +7,12 @@
 // (last variable ascending, then group). Everything else fails study 1 and,
 // with intermediate records off, writes nothing.
 //
-// The pair scan may be blocked: a block of first variables against one
-// block of second variables at a time, so that the second variables' vectors
-// are read from the first-level cache by every first variable of the block.
-// Passes are then found out of scan order and are handed on per first
-// variable (each in scan order), the caller keeping the order of the first
-// variables.
+// The sweep may be blocked: the prefixes that differ only in their last
+// variable u (the first variable of a pair scan), a block of them against
+// one block of last variables at a time, so that the last variables'
+// vectors are read from the first-level cache by every prefix of the block.
+// Passes are then found out of scan order and are handed on per u (each in
+// scan order), the caller keeping the order of the u.
 #include <cstdint>
 #include <vector>
 
@@ -63,8 +63,9 @@ public:
             Bloque(prefijo, b, ultimo, aprobado);
     }
 
-    // The pair scan of first variables v0..v1, blocked: prefijos[v - v0] holds
-    // the level-1 rows of v. Calls aprobado(v, w, celda) for every study-1
+    // The prefixes whose last variable is v = v0..v1, blocked: prefijos[v - v0]
+    // holds the rows of the prefix ending in v, whose last variables are
+    // v + 1 .. NumVariables(). Calls aprobado(v, w, celda) for every study-1
     // pass, in scan order for each v.
     template <class Aprobado>
     void RecorrerPares(const std::vector<PrefijoBloque>& prefijos, std::int32_t v0, std::int32_t v1,

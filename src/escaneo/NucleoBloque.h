@@ -85,7 +85,8 @@ const char* NombreNucleo(TipoNucleo t);
 // version this processor runs. Throws ErrorFatal for an unknown name or a
 // version this processor lacks.
 TipoNucleo NucleoElegido();
-// First variables per block of the pair sweep: TRVX_BLOQUE when set (1 is
+// Values of the last prefix variable per block of the sweep (first variables
+// of a pair scan): TRVX_BLOQUE when set (1 is
 // the unblocked sweep), otherwise a size that keeps a block's rows and the
 // stream's current vectors in the first-level cache. Throws ErrorFatal for a
 // value that is not a count from 1 to 4096.
