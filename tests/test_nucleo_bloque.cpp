@@ -160,9 +160,9 @@ INSTANTIATE_TEST_SUITE_P(Versiones, NucleoBloqueVersion,
                              return std::string(NombreNucleo(i.param));
                          });
 
-// The block screen against the computed test, for every count of small
-// tables and for a sample of counts of tables of the scan's usual size: a
-// test it drops always fails.
+// The block screen against CriterioZ::FallaSegura and the computed test,
+// for every count of small tables and for a sample of counts of tables of
+// the scan's usual size: the same verdicts, and a test it drops always fails.
 TEST(CribaBloque, NuncaDescartaUnaPruebaQuePasa) {
     struct Tamano {
         int T1, T2, pasoFaltan, pasoCelda;
@@ -197,7 +197,11 @@ TEST(CribaBloque, NuncaDescartaUnaPruebaQuePasa) {
                         }
                         CribarBloqueEscalar(criterio.Criba(), celdas, s);
                         for (std::size_t j = 0; j < A.size(); ++j) {
-                            if ((cand[j / kCarriles] >> (j % kCarriles)) & 1) continue;
+                            const bool candidato = (cand[j / kCarriles] >> (j % kCarriles)) & 1;
+                            ASSERT_EQ(candidato, !criterio.FallaSegura(A[j], NulF, C[j], NulC))
+                                << "A=" << A[j] << " NulF=" << NulF << " C=" << C[j] << " NulC=" << NulC << " k=" << k
+                                << " u=" << umbral;
+                            if (candidato) continue;
                             ++descartadas;
                             ASSERT_NE(criterio.Calcular(A[j], NulF, C[j], NulC), Veredicto::Pasa)
                                 << "A=" << A[j] << " NulF=" << NulF << " C=" << C[j] << " NulC=" << NulC << " k=" << k

@@ -132,13 +132,11 @@ inline void CribarCeldas512(const ParametrosCriba& p, int celdas, SalidaBloque& 
     }
     ConstantesCriba q;
     PrepararCriba(p, s, q);
-    const __m512d k = _mm512_set1_pd(q.k), cero = _mm512_setzero_pd();
-    __m512d S1[2], S2[2], uS1[2], uS2[2];
+    const __m512d k = _mm512_set1_pd(q.k), u = _mm512_set1_pd(q.u), cero = _mm512_setzero_pd();
+    __m512d T1[2], T2[2];
     for (int h = 0; h < 2; ++h) {
-        S1[h] = _mm512_loadu_pd(q.S1 + 8 * h);
-        S2[h] = _mm512_loadu_pd(q.S2 + 8 * h);
-        uS1[h] = _mm512_loadu_pd(q.uS1 + 8 * h);
-        uS2[h] = _mm512_loadu_pd(q.uS2 + 8 * h);
+        T1[h] = _mm512_loadu_pd(q.T1 + 8 * h);
+        T2[h] = _mm512_loadu_pd(q.T2 + 8 * h);
     }
     for (int i = 0; i < celdas; ++i) {
         std::uint32_t mascara = 0;
@@ -149,13 +147,15 @@ inline void CribarCeldas512(const ParametrosCriba& p, int celdas, SalidaBloque& 
             const __m512d C =
                 _mm512_maskz_cvtepi32_pd(0xff, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.C + j)));
             const __m512d a = _mm512_add_pd(A, k), c = _mm512_add_pd(C, k);
-            const __m512d b = _mm512_sub_pd(S1[h], a), d = _mm512_sub_pd(S2[h], c);
-            const __m512d dif = _mm512_sub_pd(_mm512_mul_pd(a, S2[h]), _mm512_mul_pd(c, S1[h]));
+            const __m512d b = _mm512_add_pd(_mm512_sub_pd(T1[h], A), k);
+            const __m512d d = _mm512_add_pd(_mm512_sub_pd(T2[h], C), k);
+            const __m512d dif = _mm512_sub_pd(_mm512_mul_pd(a, d), _mm512_mul_pd(b, c));
             const __m512d ab = _mm512_mul_pd(a, b), cd = _mm512_mul_pd(c, d);
-            const __m512d cota = _mm512_add_pd(_mm512_mul_pd(cd, uS1[h]), _mm512_mul_pd(ab, uS2[h]));
+            const __m512d suma =
+                _mm512_add_pd(_mm512_mul_pd(cd, _mm512_add_pd(a, b)), _mm512_mul_pd(ab, _mm512_add_pd(c, d)));
             __mmask8 falla = _mm512_cmp_pd_mask(ab, cero, _CMP_GT_OQ);
             falla = _mm512_mask_cmp_pd_mask(falla, cd, cero, _CMP_GT_OQ);
-            falla = _mm512_mask_cmp_pd_mask(falla, _mm512_mul_pd(dif, dif), cota, _CMP_LT_OQ);
+            falla = _mm512_mask_cmp_pd_mask(falla, _mm512_mul_pd(dif, dif), _mm512_mul_pd(u, suma), _CMP_LT_OQ);
             mascara |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(~falla)) << (8 * h);
         }
         s.candidatos[i] = static_cast<std::uint16_t>(mascara);

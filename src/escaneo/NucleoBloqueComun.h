@@ -21,25 +21,20 @@ inline void DerivarFaltantes(const LadoBloque& lado, int R, const std::int32_t* 
     for (int l = 0; l < kCarrilesBloque; ++l) nul[l] = lado.individuos - suma[l];
 }
 
-// The screen of CriterioZ::FallaSegura in fewer operations. With the
-// lane's sums S1 = a + b = (T1 - NulF) + 2k and S2 = c + d = (T2 - NulC) + 2k,
-//   ad - bc = a S2 - c S1,   cd (a + b) + ab (c + d) = cd S1 + ab S2,
-// and since k >= 0 (a, c >= 0), "a, b, c, d > 0" is "ab > 0 and cd > 0".
-// The rounding of these forms is of the order of that of FallaSegura's, far
-// below the margin by which its threshold is shrunk; the screen is checked
-// against the computed test in the tests. Every block version computes the
-// very same expressions, so all give the same candidates.
+// The screen of CriterioZ::FallaSegura, the very same verdicts: with the
+// lane's T1 - NulF and T2 - NulC (integers, so exact) b = ((T1 - NulF) - A)
+// + k is FallaSegura's ((T1 - A) - NulF) + k bit for bit, likewise d; and
+// since k >= 0 (so a, c >= 0), "a, b, c, d > 0" is "ab > 0 and cd > 0".
 struct ConstantesCriba {
-    double k, S1[kCarrilesBloque], S2[kCarrilesBloque], uS1[kCarrilesBloque], uS2[kCarrilesBloque];
+    double k, u, T1[kCarrilesBloque], T2[kCarrilesBloque];
 };
 
 inline void PrepararCriba(const ParametrosCriba& p, const SalidaBloque& s, ConstantesCriba& q) {
     q.k = p.k;
+    q.u = p.umbral;
     for (int l = 0; l < kCarrilesBloque; ++l) {
-        q.S1[l] = (p.T1 - s.nulF[l]) + 2 * p.k;
-        q.S2[l] = (p.T2 - s.nulC[l]) + 2 * p.k;
-        q.uS1[l] = p.umbral * q.S1[l];
-        q.uS2[l] = p.umbral * q.S2[l];
+        q.T1[l] = p.T1 - s.nulF[l];
+        q.T2[l] = p.T2 - s.nulC[l];
     }
 }
 
@@ -55,12 +50,14 @@ inline void CribarCeldas(const ParametrosCriba& p, int celdas, SalidaBloque& s) 
         const std::int32_t* Ci = s.C + i * kCarrilesBloque;
         std::uint32_t mascara = 0;
         for (int l = 0; l < kCarrilesBloque; ++l) {
-            const double a = Ai[l] + q.k, c = Ci[l] + q.k;
-            const double b = q.S1[l] - a, d = q.S2[l] - c;
-            const double dif = a * q.S2[l] - c * q.S1[l];
+            const double A = Ai[l], C = Ci[l];
+            const double a = A + q.k, c = C + q.k;
+            const double b = (q.T1[l] - A) + q.k, d = (q.T2[l] - C) + q.k;
+            const double ad = a * d, bc = b * c;
+            const double dif = ad - bc;
             const double ab = a * b, cd = c * d;
-            const double cota = cd * q.uS1[l] + ab * q.uS2[l];
-            const bool falla = (ab > 0) & (cd > 0) & (dif * dif < cota);
+            const double suma = cd * (a + b) + ab * (c + d);
+            const bool falla = (ab > 0) & (cd > 0) & (dif * dif < q.u * suma);
             mascara |= static_cast<std::uint32_t>(!falla) << l;
         }
         s.candidatos[i] = static_cast<std::uint16_t>(mascara);
