@@ -27,12 +27,66 @@ inline __m512i CargarVector(const std::uint32_t* p) { return _mm512_loadu_si512(
 // regroup the sums across it (regrouping spilled the accumulators).
 #define TRVX_BARRERA(x) __asm__("" : "+v"(x))
 
-// One cell's word from the low and high nibbles of the row's word (bajo,
-// alto) and of the plane's (x unmasked, z shifted right by 4).
+// The three cells of one row's word (plane vectors x1..x3) from the low and
+// high nibbles of the row's word (bajo[i], alto[i]) and of the planes' (x
+// unmasked, z shifted right by 4): the row is already masked.
 template <class Pop>
-[[gnu::always_inline]] inline __m512i CeldaNibbles(__m512i a, __m512i bajo, __m512i alto, __m512i x, __m512i z) {
-    return Pop::Sumar(a, Pop::ContarNibbles(_mm512_and_si512(bajo, x), _mm512_and_si512(alto, z)));
+[[gnu::always_inline]] inline void FilaNibbles(__m512i& c1, __m512i& c2, __m512i& c3, std::uint32_t bajo,
+                                               std::uint32_t alto, __m512i x1, __m512i x2, __m512i x3, __m512i z1,
+                                               __m512i z2, __m512i z3) {
+    const __m512i lo = _mm512_set1_epi32(static_cast<int>(bajo)), hi = _mm512_set1_epi32(static_cast<int>(alto));
+    c1 = Pop::Sumar(c1, Pop::ContarNibbles(_mm512_and_si512(lo, x1), _mm512_and_si512(hi, z1)));
+    c2 = Pop::Sumar(c2, Pop::ContarNibbles(_mm512_and_si512(lo, x2), _mm512_and_si512(hi, z2)));
+    c3 = Pop::Sumar(c3, Pop::ContarNibbles(_mm512_and_si512(lo, x3), _mm512_and_si512(hi, z3)));
 }
+
+// The same from the row's whole word.
+template <class Pop>
+[[gnu::always_inline]] inline void FilaEntera(__m512i& c1, __m512i& c2, __m512i& c3, std::uint32_t fila, __m512i x1,
+                                              __m512i x2, __m512i x3) {
+    const __m512i y = _mm512_set1_epi32(static_cast<int>(fila));
+    c1 = Pop::Sumar(c1, Pop::Contar(_mm512_and_si512(y, x1)));
+    c2 = Pop::Sumar(c2, Pop::Contar(_mm512_and_si512(y, x2)));
+    c3 = Pop::Sumar(c3, Pop::Contar(_mm512_and_si512(y, x3)));
+}
+
+// The ten accumulators of a stretch of words: nine cells and the missing count.
+struct Acumuladores {
+    __m512i a0, a1, a2, a3, a4, a5, a6, a7, a8, a9;
+    Acumuladores() { a0 = a1 = a2 = a3 = a4 = a5 = a6 = a7 = a8 = a9 = _mm512_setzero_si512(); }
+    [[gnu::always_inline]] void Barrera() {
+        TRVX_BARRERA(a0);
+        TRVX_BARRERA(a1);
+        TRVX_BARRERA(a2);
+        TRVX_BARRERA(a3);
+        TRVX_BARRERA(a4);
+        TRVX_BARRERA(a5);
+        TRVX_BARRERA(a6);
+        TRVX_BARRERA(a7);
+        TRVX_BARRERA(a8);
+        TRVX_BARRERA(a9);
+    }
+    // Stores the lane sums at n (and faltan), or adds them when `sumar`.
+    template <class Pop, bool kFaltan>
+    [[gnu::always_inline]] void Guardar(std::int32_t* n, std::int32_t* faltan, bool sumar) const {
+        GuardarUno<Pop>(n, a0, sumar);
+        GuardarUno<Pop>(n + 16, a1, sumar);
+        GuardarUno<Pop>(n + 32, a2, sumar);
+        GuardarUno<Pop>(n + 48, a3, sumar);
+        GuardarUno<Pop>(n + 64, a4, sumar);
+        GuardarUno<Pop>(n + 80, a5, sumar);
+        GuardarUno<Pop>(n + 96, a6, sumar);
+        GuardarUno<Pop>(n + 112, a7, sumar);
+        GuardarUno<Pop>(n + 128, a8, sumar);
+        if constexpr (kFaltan) GuardarUno<Pop>(faltan, a9, sumar);
+    }
+    template <class Pop>
+    [[gnu::always_inline]] static void GuardarUno(std::int32_t* d, __m512i a, bool sumar) {
+        __m512i x = Pop::Ensanchar(a);
+        if (sumar) x = _mm512_add_epi32(x, _mm512_loadu_si512(static_cast<const void*>(d)));
+        _mm512_storeu_si512(static_cast<void*>(d), x);
+    }
+};
 
 // Rows p0, p0 + 1, p0 + 2.
 template <class Pop, bool kFaltan>
@@ -40,81 +94,34 @@ void ContarNueve512(const LadoBloque& lado, int p0, std::int32_t* n, std::int32_
     const std::size_t W = lado.palabras;
     const std::size_t P = static_cast<std::size_t>(lado.planos);
     const std::uint32_t* r = lado.filas + static_cast<std::size_t>(p0) * W;
-    const std::uint32_t *r0 = r, *r1 = r + W, *r2 = r + 2 * W;
     // Nibble rows: low and high halves of each row, one after the other.
     const std::uint32_t* m = lado.nibbles + static_cast<std::size_t>(2 * p0) * W;
-    const std::uint32_t *b0 = m, *h0 = m + W, *b1 = m + 2 * W, *h1 = m + 3 * W, *b2 = m + 4 * W, *h2 = m + 5 * W;
     for (std::size_t ini = 0; ini < W; ini += Pop::kTramo) {
         const std::size_t fin = ini + Pop::kTramo < W ? ini + Pop::kTramo : W;
-        __m512i a0 = _mm512_setzero_si512(), a1 = a0, a2 = a0, a3 = a0, a4 = a0, a5 = a0, a6 = a0, a7 = a0, a8 = a0,
-                a9 = a0;
+        Acumuladores s;
         for (std::size_t i = ini; i < fin; ++i) {
             const std::uint32_t* q = lado.bloque + i * P * kCarrilesBloque;
             const __m512i x1 = CargarVector(q), x2 = CargarVector(q + 16), x3 = CargarVector(q + 32);
             if constexpr (Pop::kNibbles) {
-                // The high nibbles of the planes, shifted once for the three
-                // rows; the rows come split, so no mask is needed.
+                // The planes' high nibbles, shifted once for the three rows.
                 const __m512i z1 = _mm512_srli_epi16(x1, 4), z2 = _mm512_srli_epi16(x2, 4),
                               z3 = _mm512_srli_epi16(x3, 4);
-                __m512i lo = _mm512_set1_epi32(static_cast<int>(b0[i])), hi = _mm512_set1_epi32(static_cast<int>(h0[i]));
-                a0 = CeldaNibbles<Pop>(a0, lo, hi, x1, z1);
-                a1 = CeldaNibbles<Pop>(a1, lo, hi, x2, z2);
-                a2 = CeldaNibbles<Pop>(a2, lo, hi, x3, z3);
-                lo = _mm512_set1_epi32(static_cast<int>(b1[i]));
-                hi = _mm512_set1_epi32(static_cast<int>(h1[i]));
-                a3 = CeldaNibbles<Pop>(a3, lo, hi, x1, z1);
-                a4 = CeldaNibbles<Pop>(a4, lo, hi, x2, z2);
-                a5 = CeldaNibbles<Pop>(a5, lo, hi, x3, z3);
-                lo = _mm512_set1_epi32(static_cast<int>(b2[i]));
-                hi = _mm512_set1_epi32(static_cast<int>(h2[i]));
-                a6 = CeldaNibbles<Pop>(a6, lo, hi, x1, z1);
-                a7 = CeldaNibbles<Pop>(a7, lo, hi, x2, z2);
-                a8 = CeldaNibbles<Pop>(a8, lo, hi, x3, z3);
+                FilaNibbles<Pop>(s.a0, s.a1, s.a2, m[i], m[W + i], x1, x2, x3, z1, z2, z3);
+                FilaNibbles<Pop>(s.a3, s.a4, s.a5, m[2 * W + i], m[3 * W + i], x1, x2, x3, z1, z2, z3);
+                FilaNibbles<Pop>(s.a6, s.a7, s.a8, m[4 * W + i], m[5 * W + i], x1, x2, x3, z1, z2, z3);
             } else {
-                const __m512i y0 = _mm512_set1_epi32(static_cast<int>(r0[i]));
-                a0 = Pop::Sumar(a0, Pop::Contar(_mm512_and_si512(y0, x1)));
-                a1 = Pop::Sumar(a1, Pop::Contar(_mm512_and_si512(y0, x2)));
-                a2 = Pop::Sumar(a2, Pop::Contar(_mm512_and_si512(y0, x3)));
-                const __m512i y1 = _mm512_set1_epi32(static_cast<int>(r1[i]));
-                a3 = Pop::Sumar(a3, Pop::Contar(_mm512_and_si512(y1, x1)));
-                a4 = Pop::Sumar(a4, Pop::Contar(_mm512_and_si512(y1, x2)));
-                a5 = Pop::Sumar(a5, Pop::Contar(_mm512_and_si512(y1, x3)));
-                const __m512i y2 = _mm512_set1_epi32(static_cast<int>(r2[i]));
-                a6 = Pop::Sumar(a6, Pop::Contar(_mm512_and_si512(y2, x1)));
-                a7 = Pop::Sumar(a7, Pop::Contar(_mm512_and_si512(y2, x2)));
-                a8 = Pop::Sumar(a8, Pop::Contar(_mm512_and_si512(y2, x3)));
+                FilaEntera<Pop>(s.a0, s.a1, s.a2, r[i], x1, x2, x3);
+                FilaEntera<Pop>(s.a3, s.a4, s.a5, r[W + i], x1, x2, x3);
+                FilaEntera<Pop>(s.a6, s.a7, s.a8, r[2 * W + i], x1, x2, x3);
             }
             if constexpr (kFaltan) {
                 const __m512i o = _mm512_set1_epi32(static_cast<int>(lado.faltan[i]));
-                a9 = Pop::Sumar(a9, Pop::Contar(_mm512_or_si512(o, CargarVector(q + 48))));
+                s.a9 = Pop::Sumar(s.a9, Pop::Contar(_mm512_or_si512(o, CargarVector(q + 48))));
             }
-            TRVX_BARRERA(a0);
-            TRVX_BARRERA(a1);
-            TRVX_BARRERA(a2);
-            TRVX_BARRERA(a3);
-            TRVX_BARRERA(a4);
-            TRVX_BARRERA(a5);
-            TRVX_BARRERA(a6);
-            TRVX_BARRERA(a7);
-            TRVX_BARRERA(a8);
-            TRVX_BARRERA(a9);
+            s.Barrera();
         }
         // The first stretch stores its sums, later ones add to them.
-        const auto guardar = [ini](std::int32_t* d, __m512i a) {
-            __m512i x = Pop::Ensanchar(a);
-            if (ini > 0) x = _mm512_add_epi32(x, _mm512_loadu_si512(static_cast<const void*>(d)));
-            _mm512_storeu_si512(static_cast<void*>(d), x);
-        };
-        guardar(n, a0);
-        guardar(n + 16, a1);
-        guardar(n + 32, a2);
-        guardar(n + 48, a3);
-        guardar(n + 64, a4);
-        guardar(n + 80, a5);
-        guardar(n + 96, a6);
-        guardar(n + 112, a7);
-        guardar(n + 128, a8);
-        if constexpr (kFaltan) guardar(faltan, a9);
+        s.Guardar<Pop, kFaltan>(n, faltan, ini > 0);
     }
     if (W == 0) {
         for (int j = 0; j < 9 * kCarrilesBloque; ++j) n[j] = 0;
