@@ -1,7 +1,7 @@
 // Whole scans whose first study is counted by the block kernels (blocked
 // and not, every version this processor runs) write the very files of the
-// per-combination count (TRVX_NUCLEO=planos): pairs, triples and groups of
-// four, hard and fuzzy, with and without codes 4..9, one to three studies,
+// per-combination count (TRVX_NUCLEO=planos): pairs, triples, groups of four
+// and of five, hard and fuzzy, with and without codes 4..9, one to three studies,
 // several workers, the noise filter on.
 #include <gtest/gtest.h>
 
@@ -32,6 +32,7 @@ const Escenario kEscenarios[] = {
     {"triples_duros", 2, 0, 40, 3, 2, 0.0, 0, "2.5"},
     {"triples_fuzzy_otros_codigos", 2, 1, 30, 2, 2, 0.02, 0, "3.84"},
     {"cuatro_duros", 3, 0, 16, 2, 2, 0.0, 0, "3.84"},
+    {"cinco_fuzzy_otros_codigos", 4, 1, 10, 2, 2, 0.01, 0, "3.84"},
 };
 
 void Preparar(const std::string& dir, const Escenario& e) {

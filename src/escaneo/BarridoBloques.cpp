@@ -15,15 +15,19 @@ void FilasPrefijo::Iniciar(const TablaEntrelazada& t, std::int32_t v) {
 }
 
 void FilasPrefijo::PartirNibbles(std::size_t W) {
+    ocupadas_.assign(static_cast<std::size_t>(filas_ / 3), 0);
     n_.resize(2 * y_.size());
     for (int p = 0; p < filas_; ++p) {
         const std::uint32_t* y = y_.data() + static_cast<std::size_t>(p) * W;
         std::uint32_t* bajo = n_.data() + static_cast<std::size_t>(2 * p) * W;
         std::uint32_t* alto = bajo + W;
+        std::uint32_t alguno = 0;
         for (std::size_t i = 0; i < W; ++i) {
             bajo[i] = y[i] & 0x0f0f0f0fu;
             alto[i] = (y[i] >> 4) & 0x0f0f0f0fu;
+            alguno |= y[i];
         }
+        if (alguno) ocupadas_[static_cast<std::size_t>(p / 3)] |= static_cast<std::uint8_t>(1u << (p % 3));
     }
 }
 
@@ -53,6 +57,7 @@ LadoBloque FilasPrefijo::Lado(const TablaEntrelazada& t, std::int32_t bloque) co
     l.filas = y_.data();
     l.faltan = o_.data();
     l.nibbles = n_.data();
+    l.ocupadas = ocupadas_.data();
     l.bloque = t.Bloque(bloque);
     l.palabras = t.Palabras();
     l.planos = t.Planos();

@@ -38,6 +38,7 @@ private:
     void PartirNibbles(std::size_t W);
     int filas_ = 0;
     std::vector<std::uint32_t> y_, o_, n_;
+    std::vector<std::uint8_t> ocupadas_;
 };
 
 // The prefix rows of both groups.

@@ -33,6 +33,9 @@ struct LadoBloque {
     // AND 0x0f0f0f0f, row 2p + 1 its bits shifted right by 4 AND 0x0f0f0f0f
     // (for the nibble-table popcounts).
     const std::uint32_t* nibbles = nullptr;
+    // Per three rows p0 = 3t, 3t + 1, 3t + 2: bit f of ocupadas[t] is set
+    // when row p0 + f holds an individual. Kernels may skip empty rows.
+    const std::uint8_t* ocupadas = nullptr;
     const std::uint32_t* bloque = nullptr;  // TablaEntrelazada::Bloque of the last variables
     std::size_t palabras = 0;
     int planos = 3;

@@ -88,8 +88,9 @@ struct Acumuladores {
     }
 };
 
-// Rows p0, p0 + 1, p0 + 2.
-template <class Pop, bool kFaltan>
+// Rows p0, p0 + 1, p0 + 2; bit f of kFilas is set when row p0 + f holds an
+// individual (the cells of an empty row are 0 and are not counted).
+template <class Pop, bool kFaltan, int kFilas>
 void ContarNueve512(const LadoBloque& lado, int p0, std::int32_t* n, std::int32_t* faltan) {
     const std::size_t W = lado.palabras;
     const std::size_t P = static_cast<std::size_t>(lado.planos);
@@ -106,13 +107,15 @@ void ContarNueve512(const LadoBloque& lado, int p0, std::int32_t* n, std::int32_
                 // The planes' high nibbles, shifted once for the three rows.
                 const __m512i z1 = _mm512_srli_epi16(x1, 4), z2 = _mm512_srli_epi16(x2, 4),
                               z3 = _mm512_srli_epi16(x3, 4);
-                FilaNibbles<Pop>(s.a0, s.a1, s.a2, m[i], m[W + i], x1, x2, x3, z1, z2, z3);
-                FilaNibbles<Pop>(s.a3, s.a4, s.a5, m[2 * W + i], m[3 * W + i], x1, x2, x3, z1, z2, z3);
-                FilaNibbles<Pop>(s.a6, s.a7, s.a8, m[4 * W + i], m[5 * W + i], x1, x2, x3, z1, z2, z3);
+                if constexpr (kFilas & 1) FilaNibbles<Pop>(s.a0, s.a1, s.a2, m[i], m[W + i], x1, x2, x3, z1, z2, z3);
+                if constexpr (kFilas & 2)
+                    FilaNibbles<Pop>(s.a3, s.a4, s.a5, m[2 * W + i], m[3 * W + i], x1, x2, x3, z1, z2, z3);
+                if constexpr (kFilas & 4)
+                    FilaNibbles<Pop>(s.a6, s.a7, s.a8, m[4 * W + i], m[5 * W + i], x1, x2, x3, z1, z2, z3);
             } else {
-                FilaEntera<Pop>(s.a0, s.a1, s.a2, r[i], x1, x2, x3);
-                FilaEntera<Pop>(s.a3, s.a4, s.a5, r[W + i], x1, x2, x3);
-                FilaEntera<Pop>(s.a6, s.a7, s.a8, r[2 * W + i], x1, x2, x3);
+                if constexpr (kFilas & 1) FilaEntera<Pop>(s.a0, s.a1, s.a2, r[i], x1, x2, x3);
+                if constexpr (kFilas & 2) FilaEntera<Pop>(s.a3, s.a4, s.a5, r[W + i], x1, x2, x3);
+                if constexpr (kFilas & 4) FilaEntera<Pop>(s.a6, s.a7, s.a8, r[2 * W + i], x1, x2, x3);
             }
             if constexpr (kFaltan) {
                 const __m512i o = _mm512_set1_epi32(static_cast<int>(lado.faltan[i]));
@@ -171,12 +174,17 @@ inline void CribarCeldas512(const ParametrosCriba& p, int celdas, SalidaBloque& 
 
 template <class Pop>
 void ContarLado512(const LadoBloque& lado, int R, std::int32_t* n, std::int32_t* nul) {
+    using Nueve = void (*)(const LadoBloque&, int, std::int32_t*, std::int32_t*);
+    static constexpr Nueve kSinFaltan[8] = {
+        &ContarNueve512<Pop, false, 0>, &ContarNueve512<Pop, false, 1>, &ContarNueve512<Pop, false, 2>,
+        &ContarNueve512<Pop, false, 3>, &ContarNueve512<Pop, false, 4>, &ContarNueve512<Pop, false, 5>,
+        &ContarNueve512<Pop, false, 6>, &ContarNueve512<Pop, false, 7>};
     for (int p = 0; p < R; p += 3) {
         std::int32_t* celdas = n + p * 3 * kCarrilesBloque;
         if (p == 0 && lado.planos == 4)
-            ContarNueve512<Pop, true>(lado, p, celdas, nul);
+            ContarNueve512<Pop, true, 7>(lado, p, celdas, nul);
         else
-            ContarNueve512<Pop, false>(lado, p, celdas, nullptr);
+            kSinFaltan[lado.ocupadas[p / 3]](lado, p, celdas, nullptr);
     }
     DerivarFaltantes(lado, R, n, nul);
 }
