@@ -3,13 +3,14 @@
 // studies, allele frequencies 0.05..0.5 in Hardy-Weinberg proportions, 1%
 // missing, Z2 >= 10.83, correction 0.5.
 //
-// - PrimerEstudio/...: pairs per second of one worker's study-1 sweep
+// - BM_PrimerEstudio: pairs per second of one worker's study-1 sweep
 //   (counts, screen, exact test of what the screen leaves) for every kernel
 //   this processor runs, blocked and not, at 5,000 and 28,501 variables
 //   (the first variables of the sweep only, against all second variables).
-// - Escaneo/...: whole scans through the built trvx: the 28,501-variable
-//   pair scan and a triple scan with one worker and with one worker per
-//   core, and the fuzzy pair scan against the hard one.
+// - BM_Escalado, BM_FuzzyFrenteDuro: whole scans through the built trvx:
+//   the 28,501-variable pair scan and the 2,000-variable triple scan with
+//   one worker and with one worker per core, and the fuzzy pair scan
+//   against the hard one.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -204,8 +205,9 @@ void BM_Escalado(benchmark::State& state) {
     const int nucleos = Nucleos();
     double tUno = 0, tTodos = 0;
     for (auto _ : state) {
-        tUno = Escritos(nUno, 11).Ejecutar(orden, 0, 1);
-        tTodos = Escritos(nTodos, 11).Ejecutar(orden, 0, nucleos);
+        const Escritos uno(nUno, 11);
+        tUno = uno.Ejecutar(orden, 0, 1);
+        tTodos = nTodos == nUno ? uno.Ejecutar(orden, 0, nucleos) : Escritos(nTodos, 11).Ejecutar(orden, 0, nucleos);
     }
     if (tUno <= 0 || tTodos <= 0) {
         state.SkipWithError("trvx failed");
@@ -223,7 +225,7 @@ void BM_Escalado(benchmark::State& state) {
 BENCHMARK(BM_Escalado)
     ->ArgNames({"orden", "variables_uno", "variables_todos"})
     ->Args({1, kVariablesReal, kVariablesReal})
-    ->Args({2, 800, 2000})
+    ->Args({2, 2000, 2000})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

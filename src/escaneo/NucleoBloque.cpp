@@ -60,7 +60,9 @@ TipoNucleo LeerNucleo() {
 
 int LeerBloque() {
     const char* valor = std::getenv("TRVX_BLOQUE");
-    // Measured on 233/227 individuals: 16 first variables per block.
+    // On 233/227 individuals blocks of 16 and of 64 measured alike, both
+    // faster than no block at 28,501 variables; 16 keeps the rows of a block
+    // and the current vectors in the first-level cache.
     if (!valor || !*valor) return 16;
     char* fin = nullptr;
     const long n = std::strtol(valor, &fin, 10);
