@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Side-by-side timing of a hard pair scan of trvx (one worker) and the
-# case/control epistasis screen of PLINK 1.9 (--fast-epistasis, one thread)
-# on the same individuals and variables. Run by hand, not by make bench:
+# Side-by-side timing of the hard pair scan of trvx and the case/control
+# epistasis screen of PLINK 1.9 (--fast-epistasis) on the same individuals
+# and variables, on one core and on all cores. Run by hand, not by make bench:
 #   sudo apt-get install plink1.9
-#   bash bench/comparar_plink.sh build-release/trvx [variables]
-# Prints pairs per second of each program and their ratio. PLINK is used as
-# a black-box timing peer only.
+#   bash bench/comparar_plink.sh build-release/trvx [variables] [cores]
+# The set is shaped like real genotypes: 2 studies of 233 cases and 227
+# controls (PLINK sees all 920 individuals), allele frequencies 0.05..0.5 in
+# Hardy-Weinberg proportions, 1% missing; trvx with Z2 >= 10.83 and
+# correction 0.5. Prints the seconds and pairs per second of each run and
+# the ratios. PLINK is used as a black-box timing peer only.
 set -euo pipefail
-binario=$(realpath "${1:?usage: comparar_plink.sh path/to/trvx [variables]}")
-variables=${2:-5000}
-casos=460
-controles=460
+binario=$(realpath "${1:?usage: comparar_plink.sh path/to/trvx [variables] [cores]}")
+variables=${2:-28501}
+nucleos=${3:-$(nproc)}
 plink=$(command -v plink1.9 || command -v plink || true)
 [ -n "$plink" ] || { echo "plink1.9 is not installed" >&2; exit 1; }
 
@@ -21,42 +23,45 @@ for d in Resultados ResultadosIntermedios FiltroOK FiltroError ResultadosInterme
   mkdir -p "$dir/salida/$d"
 done
 
-# The same genotypes in both formats: code 1, 2, 3 are AA, AB, BB; 0 missing.
-python3 - "$dir" "$variables" "$casos" "$controles" <<'PY'
+python3 - "$dir" "$variables" <<'PY'
 import random, sys
-dir, n, nf, nc = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+dir, n = sys.argv[1], int(sys.argv[2])
 random.seed(1)
-individuos = nf + nc
-codigos = [[random.choice("1112223330" if random.random() < 0.3 else "123") for _ in range(individuos)]
-           for _ in range(n)]
-with open(f"{dir}/entrada/F1.txt", "w") as f:
-    f.writelines("".join(c[:nf]) + "\n" for c in codigos)
-with open(f"{dir}/entrada/C1.txt", "w") as f:
-    f.writelines("".join(c[nf:]) + "\n" for c in codigos)
+grupos = [("F1", 233, 2), ("C1", 227, 1), ("F2", 233, 2), ("C2", 227, 1)]
+frecuencias = [random.uniform(0.05, 0.5) for _ in range(n)]
+def fila(p, m):
+    pesos = [(1 - p) ** 2 * 0.99, 2 * p * (1 - p) * 0.99, p * p * 0.99, 0.01]
+    return "".join(random.choices("1230", weights=pesos, k=m))
+lineas = {g: [fila(frecuencias[v], m) for v in range(n)] for g, m, _ in grupos}
+for g, _, _ in grupos:
+    with open(f"{dir}/entrada/{g}.txt", "w") as f:
+        f.writelines(l + "\n" for l in lineas[g])
 alelos = {"1": "A A", "2": "A B", "3": "B B", "0": "0 0"}
 with open(f"{dir}/p.map", "w") as f:
     f.writelines(f"1 v{v + 1} 0 {v + 1}\n" for v in range(n))
 with open(f"{dir}/p.ped", "w") as f:
-    for j in range(individuos):
-        fen = 2 if j < nf else 1
-        f.write(f"i{j} i{j} 0 0 1 {fen} " + " ".join(alelos[codigos[v][j]] for v in range(n)) + "\n")
+    for g, m, fenotipo in grupos:
+        columnas = lineas[g]
+        for j in range(m):
+            f.write(f"{g}_{j} {g}_{j} 0 0 1 {fenotipo} " + " ".join(alelos[columnas[v][j]] for v in range(n)) + "\n")
 PY
 
+datos() {  # DatosEntrada.txt for a pair scan with $1 workers
 cat > "$dir/DatosEntrada.txt" <<EOP
 $variables
 1
 0
 0
 0
-1
-$casos
-$controles
-$controles
+2
+233
+227
+227
 0.5
-15.13
+10.83
 0
 0
-1
+$1
 0
 $dir/entrada/
 $dir/salida/
@@ -65,23 +70,31 @@ $dir/salida/
 0
 
 EOP
+}
 
 "$plink" --file "$dir/p" --make-bed --out "$dir/p" >/dev/null
 
 ahora() { date +%s.%N; }
-t0=$(ahora)
-"$plink" --bfile "$dir/p" --fast-epistasis --threads 1 --allow-no-sex --out "$dir/epi" >/dev/null
-t1=$(ahora)
-(cd "$dir" && "$binario" >/dev/null)
-t2=$(ahora)
+medir() {  # seconds of a command
+  local t0; t0=$(ahora); "$@" >/dev/null; python3 -c "import sys; print(float(sys.argv[2]) - float(sys.argv[1]))" "$t0" "$(ahora)"
+}
+p1=$(medir "$plink" --bfile "$dir/p" --fast-epistasis --threads 1 --allow-no-sex --out "$dir/epi1")
+pn=$(medir "$plink" --bfile "$dir/p" --fast-epistasis --threads "$nucleos" --allow-no-sex --out "$dir/epin")
+datos 1
+t1=$(cd "$dir" && medir "$binario")
+datos "$nucleos"
+tn=$(cd "$dir" && medir "$binario")
 
-python3 - "$variables" "$t0" "$t1" "$t2" <<'PY'
+python3 - "$variables" "$nucleos" "$p1" "$pn" "$t1" "$tn" <<'PY'
 import sys
-n = int(sys.argv[1]); t0, t1, t2 = map(float, sys.argv[2:])
+n, c = int(sys.argv[1]), int(sys.argv[2])
+p1, pn, t1, tn = map(float, sys.argv[3:])
 pares = n * (n - 1) / 2
-p, t = pares / (t1 - t0), pares / (t2 - t1)
-print(f"{n} variables, {pares:.0f} pairs, 920 individuals (460 cases, 460 controls)")
-print(f"plink1.9 --fast-epistasis --threads 1: {t1 - t0:.2f} s, {p / 1e6:.2f} M pairs/s")
-print(f"trvx hard pair scan, 1 worker (9 genotype groups per pair): {t2 - t1:.2f} s, {t / 1e6:.2f} M pairs/s")
-print(f"ratio trvx / plink: {t / p:.2f}")
+print(f"{n} variables, {pares:.0f} pairs, 920 individuals (2 studies of 233 cases and 227 controls)")
+for nombre, s in ((f"plink1.9 --fast-epistasis --threads 1", p1), (f"plink1.9 --fast-epistasis --threads {c}", pn),
+                  ("trvx hard pair scan, 1 worker", t1), (f"trvx hard pair scan, {c} workers", tn)):
+    print(f"{nombre}: {s:.2f} s, {pares / s / 1e6:.2f} M pairs/s")
+print(f"one core: trvx / plink = {p1 / t1:.1f}")
+print(f"{c} cores: trvx / plink = {pn / tn:.1f}")
+print(f"trvx {c} workers / 1 worker = {t1 / tn:.1f}")
 PY

@@ -1,5 +1,7 @@
 #include "control/Ayuda.h"
 
+#include "escaneo/NucleoBloque.h"
+
 namespace trvx {
 
 #ifndef TRVX_VERSION
@@ -37,13 +39,10 @@ std::string TextoVersion() {
     t += "compiler: g++ " __VERSION__ "\n";
 #endif
     t += "build: " TRVX_TIPO_BUILD "\n";
-    // The scan's nine-group count has a scalar kernel for every x86-64-v2
-    // processor and a 256-bit one chosen at run time where AVX2 is present.
+    // The kernels this processor runs, named as TRVX_NUCLEO takes them.
     t += "scan kernels: scalar (x86-64-v2)";
-#if defined(__x86_64__)
-    t += __builtin_cpu_supports("avx2") ? ", avx2 (used for long rows on this processor)"
-                                        : "; avx2 not available on this processor";
-#endif
+    for (TipoNucleo k : {TipoNucleo::Avx2, TipoNucleo::Avx512Bw, TipoNucleo::Avx512Vpopcnt})
+        if (NucleoDisponible(k)) t += std::string(", ") + NombreNucleo(k);
     t += "\n";
     return t;
 }

@@ -60,7 +60,10 @@ void TablaGenotipos::RellenarVariable(std::int32_t v, std::string_view linea) {
             const unsigned char ch = static_cast<unsigned char>(linea[static_cast<std::size_t>(i)]);
             if (ch >= '0' && ch <= '9') codigo = ch - '0';
         }
-        if (codigo <= 3) planos[codigo][i / 64] |= std::uint64_t{1} << (i % 64);
+        if (codigo <= 3)
+            planos[codigo][i / 64] |= std::uint64_t{1} << (i % 64);
+        else
+            otrosCodigos_ = true;
     }
 }
 

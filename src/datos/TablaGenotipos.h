@@ -49,6 +49,11 @@ public:
     // past the count are ignored.
     void RellenarVariable(std::int32_t v, std::string_view linea);
 
+    // True once any variable was filled with a code 4..9 (an individual in
+    // no plane). While false, every individual of every variable is in
+    // exactly one of the four planes.
+    bool TieneOtrosCodigos() const { return otrosCodigos_; }
+
 private:
     std::uint64_t* PlanoEscritura(std::int32_t v, int codigo) {
         return datos_.get() + (static_cast<std::size_t>(v - 1) * 4 + static_cast<std::size_t>(codigo)) * palabras_;
@@ -60,6 +65,7 @@ private:
     std::int64_t numIndividuos_ = 0;
     std::size_t palabras_ = 0;
     std::size_t tam_ = 0;
+    bool otrosCodigos_ = false;
     std::unique_ptr<std::uint64_t[], Liberar> datos_;
 };
 

@@ -12,6 +12,7 @@
 // in every worker.)
 #include <cstdint>
 
+#include "escaneo/NucleoBloque.h"
 #include "escaneo/TestZ.h"
 
 namespace trvx {
@@ -68,6 +69,9 @@ public:
         const double suma = c * d * (a + b) + a * b * (c + d);
         return dif * dif < umbralCriba_ * suma;
     }
+
+    // The constants of FallaSegura, for the block kernels' screen.
+    ParametrosCriba Criba() const { return {cribaUtil_, T1_, T2_, k_, umbralCriba_}; }
 
 private:
     bool cribaUtil_ = false;

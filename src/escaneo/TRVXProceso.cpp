@@ -8,6 +8,7 @@
 #include "datos/AlmacenGenotipos.h"
 #include "escaneo/Barrido.h"
 #include "escaneo/FicherosEscaneo.h"
+#include "escaneo/NucleoBloque.h"
 #include "reparto/Reparto.h"
 
 namespace trvx {
@@ -27,6 +28,10 @@ void Trabajador(const ParametrosEntrada& p, const Configuracion& cfg, const Alma
 template <int K>
 bool Escanear(const ParametrosEntrada& p, const Configuracion& cfg, const std::vector<LimiteProceso>& limites,
               const AlmacenGenotipos& tablas, PlanReparto& reparto) {
+    // The kernel choice is read here, so that a wrong setting stops the run
+    // before any worker starts.
+    NucleoElegido();
+    BloqueElegido();
     OpcionesTrabajadores opciones;
     opciones.trabajoTotal = CasosTotales(K, p.lngNumVariables);
     const std::int32_t trabajadores = K == 1 ? 1 : cfg.NumProcesos;

@@ -101,6 +101,27 @@ Matriz MatrizAleatoria(std::mt19937_64& azar, int numVariables, int individuos, 
     return m;
 }
 
+Matriz MatrizFrecuencias(std::mt19937_64& azar, const std::vector<double>& frecuencias, int individuos,
+                         double faltantes) {
+    std::uniform_real_distribution<double> u(0, 1);
+    Matriz m(frecuencias.size());
+    for (std::size_t v = 0; v < m.size(); ++v) {
+        m[v].resize(static_cast<std::size_t>(individuos));
+        for (auto& c : m[v]) {
+            const int copias = (u(azar) < frecuencias[v]) + (u(azar) < frecuencias[v]);
+            c = u(azar) < faltantes ? '0' : static_cast<char>('1' + copias);
+        }
+    }
+    return m;
+}
+
+std::vector<double> FrecuenciasAleatorias(std::mt19937_64& azar, int n, double minima, double maxima) {
+    std::uniform_real_distribution<double> u(minima, maxima);
+    std::vector<double> f(static_cast<std::size_t>(n));
+    for (auto& x : f) x = u(azar);
+    return f;
+}
+
 void EscribirEstudios(const std::string& dir, const std::vector<Matriz>& F, const std::vector<Matriz>& C,
                       const std::vector<Matriz>& CF) {
     fs::create_directories(dir);
@@ -153,6 +174,13 @@ Ejecucion EjecutarEn(const std::string& dir, const std::string& orden) {
     fs::remove(out);
     fs::remove(err);
     return e;
+}
+
+Ejecucion EjecutarTrvxConEntorno(const std::string& dir,
+                                 const std::vector<std::pair<std::string, std::string>>& entorno) {
+    std::string orden = "env";
+    for (const auto& [nombre, valor] : entorno) orden += " " + nombre + "=" + Citar(valor);
+    return EjecutarEn(dir, orden + " " + Citar(TRVX_BINARIO));
 }
 
 std::map<std::string, std::string> ArbolFicheros(const std::string& dir) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace trvx::apoyo {
@@ -66,6 +67,14 @@ using Matriz = std::vector<std::string>;
 Matriz MatrizAleatoria(std::mt19937_64& azar, int numVariables, int individuos, double faltantes = 0.05,
                        double otros = 0.0);
 
+// Genotypes drawn in Hardy-Weinberg proportions: variable v has allele
+// frequency frecuencias[v] (codes 1, 2, 3 for 0, 1, 2 copies), a share
+// `faltantes` of missing codes 0.
+Matriz MatrizFrecuencias(std::mt19937_64& azar, const std::vector<double>& frecuencias, int individuos,
+                         double faltantes);
+// n allele frequencies drawn uniformly from [minima, maxima].
+std::vector<double> FrecuenciasAleatorias(std::mt19937_64& azar, int n, double minima, double maxima);
+
 // Writes F<k>.txt, C<k>.txt (and CF<k>.txt when given) for k = 1.. into dir.
 void EscribirEstudios(const std::string& dir, const std::vector<Matriz>& F, const std::vector<Matriz>& C,
                       const std::vector<Matriz>& CF = {});
@@ -87,6 +96,10 @@ std::string BinarioTrvx();
 // The same with arguments (a subcommand and its options).
 Ejecucion EjecutarTrvxCon(const std::string& dir, const std::vector<std::string>& args,
                           const std::string& binario = "");
+// The same with environment variables set for that run only
+// ({name, value} pairs; values without single quotes).
+Ejecucion EjecutarTrvxConEntorno(const std::string& dir,
+                                 const std::vector<std::pair<std::string, std::string>>& entorno);
 
 // Every regular file below `dir`, by relative path, with its content.
 std::map<std::string, std::string> ArbolFicheros(const std::string& dir);

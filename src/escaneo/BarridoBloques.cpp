@@ -1,0 +1,83 @@
+#include "escaneo/BarridoBloques.h"
+
+namespace trvx {
+
+void FilasPrefijo::Iniciar(const TablaEntrelazada& t, std::int32_t v) {
+    const std::size_t W = t.Palabras();
+    filas_ = 3;
+    y_.resize(3 * W);
+    o_.assign(W, 0);
+    for (int g = 0; g < 3; ++g)
+        for (std::size_t i = 0; i < W; ++i) y_[static_cast<std::size_t>(g) * W + i] = t.Palabra(v, g, i);
+    if (t.Planos() == 4)
+        for (std::size_t i = 0; i < W; ++i) o_[i] = t.Palabra(v, 3, i);
+    PartirNibbles(W);
+}
+
+void FilasPrefijo::PartirNibbles(std::size_t W) {
+    ocupadas_.assign(static_cast<std::size_t>(filas_ / 3), 0);
+    n_.resize(2 * y_.size());
+    for (int p = 0; p < filas_; ++p) {
+        const std::uint32_t* y = y_.data() + static_cast<std::size_t>(p) * W;
+        std::uint32_t* bajo = n_.data() + static_cast<std::size_t>(2 * p) * W;
+        std::uint32_t* alto = bajo + W;
+        std::uint32_t alguno = 0;
+        for (std::size_t i = 0; i < W; ++i) {
+            bajo[i] = y[i] & 0x0f0f0f0fu;
+            alto[i] = (y[i] >> 4) & 0x0f0f0f0fu;
+            alguno |= y[i];
+        }
+        if (alguno) ocupadas_[static_cast<std::size_t>(p / 3)] |= static_cast<std::uint8_t>(1u << (p % 3));
+    }
+}
+
+void FilasPrefijo::Extender(const FilasPrefijo& previo, const TablaEntrelazada& t, std::int32_t v) {
+    const std::size_t W = t.Palabras();
+    filas_ = previo.filas_ * 3;
+    y_.resize(static_cast<std::size_t>(filas_) * W);
+    o_.resize(W);
+    std::uint32_t planos[3][64];
+    for (std::size_t ini = 0; ini < W; ini += 64) {
+        const std::size_t n = W - ini < 64 ? W - ini : 64;
+        for (int g = 0; g < 3; ++g)
+            for (std::size_t i = 0; i < n; ++i) planos[g][i] = t.Palabra(v, g, ini + i);
+        for (int p = 0; p < previo.filas_; ++p)
+            for (int g = 0; g < 3; ++g) {
+                const std::uint32_t* a = previo.y_.data() + static_cast<std::size_t>(p) * W + ini;
+                std::uint32_t* d = y_.data() + static_cast<std::size_t>(p * 3 + g) * W + ini;
+                for (std::size_t i = 0; i < n; ++i) d[i] = a[i] & planos[g][i];
+            }
+    }
+    for (std::size_t i = 0; i < W; ++i) o_[i] = previo.o_[i] | (t.Planos() == 4 ? t.Palabra(v, 3, i) : 0);
+    PartirNibbles(W);
+}
+
+LadoBloque FilasPrefijo::Lado(const TablaEntrelazada& t, std::int32_t bloque) const {
+    LadoBloque l;
+    l.filas = y_.data();
+    l.faltan = o_.data();
+    l.nibbles = n_.data();
+    l.ocupadas = ocupadas_.data();
+    l.bloque = t.Bloque(bloque);
+    l.palabras = t.Palabras();
+    l.planos = t.Planos();
+    l.individuos = t.NumIndividuos();
+    return l;
+}
+
+BarridoBloques::BarridoBloques(const TablaGenotipos& casos, const TablaGenotipos& controles, NucleoBloque nucleo,
+                               const CriterioZ& criterio)
+    : f_(casos), c_(controles), nucleo_(nucleo), criterio_(criterio), criba_(criterio.Criba()) {}
+
+void BarridoBloques::Asegurar(int R) {
+    const std::size_t celdas = static_cast<std::size_t>(3 * R);
+    if (candidatos_.size() >= celdas) return;
+    A_.assign(celdas * TablaEntrelazada::kCarriles, 0);
+    C_.assign(celdas * TablaEntrelazada::kCarriles, 0);
+    candidatos_.assign(celdas, 0);
+    salida_.A = A_.data();
+    salida_.C = C_.data();
+    salida_.candidatos = candidatos_.data();
+}
+
+}  // namespace trvx

@@ -1,0 +1,120 @@
+#pragma once
+// The first study of the hard and fuzzy scans (intermediate records off),
+// counted by the block kernels: a prefix (the first K - 1 variables of the
+// combination) against the last variables 16 at a time, in the interleaved
+// copy of study 1's tables. What it hands on are the study-1 passes: the
+// (last variable, group) cells whose Z test passes exactly, in scan order
+// (last variable ascending, then group). Everything else fails study 1 and,
+// with intermediate records off, writes nothing.
+//
+// The sweep may be blocked: the prefixes that differ only in their last
+// variable u (the first variable of a pair scan), a block of them against
+// one block of last variables at a time, so that the last variables'
+// vectors are read from the first-level cache by every prefix of the block.
+// Passes are then found out of scan order and are handed on per u (each in
+// scan order), the caller keeping the order of the u.
+#include <cstdint>
+#include <vector>
+
+#include "escaneo/DecisionZ.h"
+#include "escaneo/NucleoBloque.h"
+#include "escaneo/TablaEntrelazada.h"
+
+namespace trvx {
+
+// The rows of a prefix in one group of individuals, in 32-bit words: the
+// AND of the planes of its variables for every group tuple (lexicographic),
+// and the OR of their code-0 planes (only with 4 stored planes).
+class FilasPrefijo {
+public:
+    // Level 1: the planes of variable v.
+    void Iniciar(const TablaEntrelazada& t, std::int32_t v);
+    // The next level: `previo` with each group of variable v.
+    void Extender(const FilasPrefijo& previo, const TablaEntrelazada& t, std::int32_t v);
+    int Filas() const { return filas_; }
+    LadoBloque Lado(const TablaEntrelazada& t, std::int32_t bloque) const;
+
+private:
+    void PartirNibbles(std::size_t W);
+    int filas_ = 0;
+    std::vector<std::uint32_t> y_, o_, n_;
+    std::vector<std::uint8_t> ocupadas_;
+};
+
+// The prefix rows of both groups.
+struct PrefijoBloque {
+    FilasPrefijo f, c;
+};
+
+class BarridoBloques {
+public:
+    // Copies study 1's tables into the interleaved layout. Throws std::bad_alloc.
+    BarridoBloques(const TablaGenotipos& casos, const TablaGenotipos& controles, NucleoBloque nucleo,
+                   const CriterioZ& criterio);
+
+    std::int32_t NumVariables() const { return f_.NumVariables(); }
+    const TablaEntrelazada& Casos() const { return f_; }
+    const TablaEntrelazada& Controles() const { return c_; }
+
+    // Calls aprobado(w, celda) for every study-1 pass of the prefix with a
+    // last variable w in ultimo + 1 .. NumVariables(), in scan order.
+    template <class Aprobado>
+    void Recorrer(const PrefijoBloque& prefijo, std::int32_t ultimo, Aprobado&& aprobado) {
+        for (std::int32_t b = ultimo / TablaEntrelazada::kCarriles; b < f_.NumBloques(); ++b)
+            Bloque(prefijo, b, ultimo, aprobado);
+    }
+
+    // The prefixes whose last variable is v = v0..v1, blocked: prefijos[v - v0]
+    // holds the rows of the prefix ending in v, whose last variables are
+    // v + 1 .. NumVariables(). Calls aprobado(v, w, celda) for every study-1
+    // pass, in scan order for each v.
+    template <class Aprobado>
+    void RecorrerPares(const std::vector<PrefijoBloque>& prefijos, std::int32_t v0, std::int32_t v1,
+                       Aprobado&& aprobado) {
+        for (std::int32_t b = v0 / TablaEntrelazada::kCarriles; b < f_.NumBloques(); ++b)
+            for (std::int32_t v = v0; v <= v1; ++v) {
+                if ((b + 1) * TablaEntrelazada::kCarriles <= v) continue;  // no w > v in this block
+                Bloque(prefijos[static_cast<std::size_t>(v - v0)], b, v,
+                       [&](std::int32_t w, int celda) { aprobado(v, w, celda); });
+            }
+    }
+
+private:
+    // One kernel call: lanes w of block b with w > ultimo.
+    template <class Aprobado>
+    void Bloque(const PrefijoBloque& prefijo, std::int32_t b, std::int32_t ultimo, Aprobado&& aprobado) {
+        const int R = prefijo.f.Filas();
+        Asegurar(R);
+        nucleo_(prefijo.f.Lado(f_, b), prefijo.c.Lado(c_, b), R, criba_, salida_);
+        const std::int32_t primera = b * TablaEntrelazada::kCarriles + 1;
+        std::uint32_t validos = 0xffff;
+        if (ultimo >= primera) validos &= 0xffffu << (ultimo - primera + 1);
+        const std::int32_t fuera = primera + TablaEntrelazada::kCarriles - 1 - f_.NumVariables();
+        if (fuera > 0) validos &= 0xffffu >> fuera;
+        std::uint32_t alguno = 0;
+        for (int i = 0; i < 3 * R; ++i) alguno |= salida_.candidatos[i];
+        alguno &= validos;
+        while (alguno) {
+            const int l = __builtin_ctz(alguno);
+            alguno &= alguno - 1;
+            for (int i = 0; i < 3 * R; ++i) {
+                if (!((salida_.candidatos[i] >> l) & 1)) continue;
+                const std::size_t j = static_cast<std::size_t>(i * TablaEntrelazada::kCarriles + l);
+                if (criterio_.Calcular(salida_.A[j], salida_.nulF[l], salida_.C[j], salida_.nulC[l]) ==
+                    Veredicto::Pasa)
+                    aprobado(primera + l, i);
+            }
+        }
+    }
+    void Asegurar(int R);
+
+    TablaEntrelazada f_, c_;
+    NucleoBloque nucleo_;
+    const CriterioZ& criterio_;
+    ParametrosCriba criba_;
+    std::vector<std::int32_t> A_, C_;
+    std::vector<std::uint16_t> candidatos_;
+    SalidaBloque salida_;
+};
+
+}  // namespace trvx

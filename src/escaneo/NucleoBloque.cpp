@@ -1,0 +1,133 @@
+#include "escaneo/NucleoBloque.h"
+
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "control/ErrorFatal.h"
+#include "escaneo/NucleoBloqueComun.h"
+
+namespace trvx {
+
+namespace {
+
+// Nine cells of prefix rows r, r + W, r + 2W (and the missing count when
+// `faltan`) for the 16 lanes of a block, word by word.
+void ContarNueveEscalar(const LadoBloque& lado, const std::uint32_t* r, std::int32_t* n, std::int32_t* faltan) {
+    const std::size_t W = lado.palabras;
+    const std::size_t P = static_cast<std::size_t>(lado.planos);
+    for (int l = 0; l < kCarrilesBloque; ++l) {
+        std::int32_t c[9] = {};
+        std::int32_t nul = 0;
+        for (std::size_t i = 0; i < W; ++i) {
+            const std::uint32_t* q = lado.bloque + i * P * kCarrilesBloque + l;
+            for (int fila = 0; fila < 3; ++fila) {
+                const std::uint32_t y = r[static_cast<std::size_t>(fila) * W + i];
+                for (int g = 0; g < 3; ++g) c[fila * 3 + g] += std::popcount(y & q[g * kCarrilesBloque]);
+            }
+            if (faltan) nul += std::popcount(lado.faltan[i] | q[3 * kCarrilesBloque]);
+        }
+        for (int j = 0; j < 9; ++j) n[j * kCarrilesBloque + l] = c[j];
+        if (faltan) faltan[l] = nul;
+    }
+}
+
+void ContarLado(const LadoBloque& lado, int R, std::int32_t* n, std::int32_t* nul) {
+    for (int p = 0; p < R; p += 3)
+        ContarNueveEscalar(lado, lado.filas + static_cast<std::size_t>(p) * lado.palabras,
+                           n + p * 3 * kCarrilesBloque, p == 0 && lado.planos == 4 ? nul : nullptr);
+    DerivarFaltantes(lado, R, n, nul);
+}
+
+TipoNucleo LeerNucleo() {
+    const char* valor = std::getenv("TRVX_NUCLEO");
+    if (!valor || !*valor) {
+        for (TipoNucleo t : {TipoNucleo::Avx512Vpopcnt, TipoNucleo::Avx512Bw, TipoNucleo::Avx2})
+            if (NucleoDisponible(t)) return t;
+        return TipoNucleo::Planos;
+    }
+    for (TipoNucleo t : {TipoNucleo::Planos, TipoNucleo::Escalar, TipoNucleo::Avx2, TipoNucleo::Avx512Bw,
+                         TipoNucleo::Avx512Vpopcnt}) {
+        if (std::strcmp(valor, NombreNucleo(t)) != 0) continue;
+        if (!NucleoDisponible(t))
+            throw ErrorFatal("", std::string("TRVX_NUCLEO: this processor does not run the kernel ") + valor);
+        return t;
+    }
+    throw ErrorFatal("", std::string("TRVX_NUCLEO: unknown kernel '") + valor +
+                             "' (planos, escalar, avx2, avx512bw, avx512vpopcntdq)");
+}
+
+int LeerBloque() {
+    const char* valor = std::getenv("TRVX_BLOQUE");
+    // On 233/227 individuals blocks of 16 and of 64 measured alike, both
+    // faster than no block at 28,501 variables; 16 keeps the rows of a block
+    // and the current vectors in the first-level cache.
+    if (!valor || !*valor) return 16;
+    char* fin = nullptr;
+    const long n = std::strtol(valor, &fin, 10);
+    if (*fin != '\0' || n < 1 || n > 4096)
+        throw ErrorFatal("", std::string("TRVX_BLOQUE: not a block size from 1 to 4096: '") + valor + "'");
+    return static_cast<int>(n);
+}
+
+}  // namespace
+
+void ContarBloqueEscalar(const LadoBloque& f, const LadoBloque& c, int R, const ParametrosCriba& criba,
+                         SalidaBloque& s) {
+    ContarLado(f, R, s.A, s.nulF);
+    ContarLado(c, R, s.C, s.nulC);
+    CribarCeldas(criba, 3 * R, s);
+}
+
+void CribarBloqueEscalar(const ParametrosCriba& criba, int celdas, SalidaBloque& s) { CribarCeldas(criba, celdas, s); }
+
+bool NucleoDisponible(TipoNucleo t) {
+    switch (t) {
+        case TipoNucleo::Planos:
+        case TipoNucleo::Escalar: return true;
+#if defined(__x86_64__)
+        case TipoNucleo::Avx2: return __builtin_cpu_supports("avx2");
+        case TipoNucleo::Avx512Bw: return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+        case TipoNucleo::Avx512Vpopcnt:
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                   __builtin_cpu_supports("avx512vpopcntdq");
+#endif
+        default: return false;
+    }
+}
+
+NucleoBloque NucleoDe(TipoNucleo t) {
+    switch (t) {
+        case TipoNucleo::Escalar: return &ContarBloqueEscalar;
+#if defined(__x86_64__)
+        case TipoNucleo::Avx2: return &ContarBloqueAvx2;
+        case TipoNucleo::Avx512Bw: return &ContarBloqueAvx512Bw;
+        case TipoNucleo::Avx512Vpopcnt: return &ContarBloqueAvx512Vpopcnt;
+#endif
+        default: return nullptr;
+    }
+}
+
+const char* NombreNucleo(TipoNucleo t) {
+    switch (t) {
+        case TipoNucleo::Planos: return "planos";
+        case TipoNucleo::Escalar: return "escalar";
+        case TipoNucleo::Avx2: return "avx2";
+        case TipoNucleo::Avx512Bw: return "avx512bw";
+        case TipoNucleo::Avx512Vpopcnt: return "avx512vpopcntdq";
+    }
+    return "";
+}
+
+TipoNucleo NucleoElegido() {
+    static const TipoNucleo t = LeerNucleo();
+    return t;
+}
+
+int BloqueElegido() {
+    static const int b = LeerBloque();
+    return b;
+}
+
+}  // namespace trvx

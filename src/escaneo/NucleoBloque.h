@@ -1,0 +1,98 @@
+#pragma once
+// The block count of the scan's first study: the rows of one prefix
+// (variables 1..K-1 of a combination with each of their group tuples)
+// against 16 last variables at once, in the interleaved layout of
+// escaneo/TablaEntrelazada.h, followed by the logarithm-free screen of the
+// Z test (CriterioZ::FallaSegura) on every cell.
+//
+// One call, for cases and controls:
+// - cell i = 3p + (g - 1) of lane l is popcount(prefix row p AND plane g of
+//   the lane's variable), for p = 0..R-1 and g = 1, 2, 3: the groups of the
+//   combination in their scan order;
+// - the missing count of lane l: popcount(prefix missing row OR code-0 plane)
+//   where the code-0 plane is stored, otherwise the individuals less the sum
+//   of all cells (every individual is then in exactly one plane of every
+//   variable, so an individual in no cell has a code 0 somewhere);
+// - bit l of candidatos[i] is clear when the screen proves that cell i of
+//   lane l fails the test, set when it must be computed.
+//
+// Versions: scalar (every x86-64-v2 processor), AVX2, AVX-512BW (nibble-table
+// popcount) and AVX-512 VPOPCNTDQ, the last two from one template. All give
+// the same counts and the same candidates; one is chosen at run time.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace trvx {
+
+// One group of individuals (cases or controls) of one call.
+struct LadoBloque {
+    const std::uint32_t* filas = nullptr;   // R prefix rows of `palabras` words, one after the other
+    const std::uint32_t* faltan = nullptr;  // prefix missing row (OR of its code-0 planes); read with 4 planes only
+    // The prefix rows split in nibbles: for row p, row 2p holds its bits
+    // AND 0x0f0f0f0f, row 2p + 1 its bits shifted right by 4 AND 0x0f0f0f0f
+    // (for the nibble-table popcounts).
+    const std::uint32_t* nibbles = nullptr;
+    // Per three rows p0 = 3t, 3t + 1, 3t + 2: bit f of ocupadas[t] is set
+    // when row p0 + f holds an individual. Kernels may skip empty rows.
+    const std::uint8_t* ocupadas = nullptr;
+    const std::uint32_t* bloque = nullptr;  // TablaEntrelazada::Bloque of the last variables
+    std::size_t palabras = 0;
+    int planos = 3;
+    std::int32_t individuos = 0;
+};
+
+// What the screen needs from CriterioZ (see DecisionZ.h).
+struct ParametrosCriba {
+    bool util = false;  // false: nothing is screened, every cell is a candidate
+    double T1 = 0, T2 = 0, k = 0, umbral = 0;
+};
+
+struct SalidaBloque {
+    std::int32_t* A = nullptr;  // 3R * 16 case carrier counts, cell-major
+    std::int32_t* C = nullptr;  // 3R * 16 control carrier counts
+    std::uint16_t* candidatos = nullptr;  // 3R lane masks
+    alignas(64) std::int32_t nulF[16] = {};
+    alignas(64) std::int32_t nulC[16] = {};
+};
+
+using NucleoBloque = void (*)(const LadoBloque& f, const LadoBloque& c, int R, const ParametrosCriba& criba,
+                              SalidaBloque& s);
+
+enum class TipoNucleo { Planos, Escalar, Avx2, Avx512Bw, Avx512Vpopcnt };
+
+void ContarBloqueEscalar(const LadoBloque& f, const LadoBloque& c, int R, const ParametrosCriba& criba,
+                         SalidaBloque& s);
+// The screen alone (the last step of every version), on cells and missing
+// counts already in s.
+void CribarBloqueEscalar(const ParametrosCriba& criba, int celdas, SalidaBloque& s);
+// Only where the processor has the instruction set.
+void ContarBloqueAvx2(const LadoBloque& f, const LadoBloque& c, int R, const ParametrosCriba& criba,
+                      SalidaBloque& s);
+void ContarBloqueAvx512Bw(const LadoBloque& f, const LadoBloque& c, int R, const ParametrosCriba& criba,
+                          SalidaBloque& s);
+void ContarBloqueAvx512Vpopcnt(const LadoBloque& f, const LadoBloque& c, int R, const ParametrosCriba& criba,
+                               SalidaBloque& s);
+
+// Whether this processor runs the version.
+bool NucleoDisponible(TipoNucleo t);
+// The version of a kind; nullptr for Planos (the per-combination count of
+// escaneo/NucleoNueve.h, no block kernel).
+NucleoBloque NucleoDe(TipoNucleo t);
+// Name as in TRVX_NUCLEO and --version: planos, escalar, avx2, avx512bw,
+// avx512vpopcntdq.
+const char* NombreNucleo(TipoNucleo t);
+
+// The scan's choice, made once per process: the environment variable
+// TRVX_NUCLEO when set (one of the names above), otherwise the fastest
+// version this processor runs. Throws ErrorFatal for an unknown name or a
+// version this processor lacks.
+TipoNucleo NucleoElegido();
+// Values of the last prefix variable per block of the sweep (first variables
+// of a pair scan): TRVX_BLOQUE when set (1 is
+// the unblocked sweep), otherwise a size that keeps a block's rows and the
+// stream's current vectors in the first-level cache. Throws ErrorFatal for a
+// value that is not a count from 1 to 4096.
+int BloqueElegido();
+
+}  // namespace trvx

@@ -1,0 +1,132 @@
+// The block kernel with 256-bit vectors: the 16 lanes of a block in two
+// halves of eight, bit counts of the bytes from a nibble table (the prefix
+// rows come split in nibbles, the planes' high nibbles are shifted once for
+// the three rows), added up in bytes for up to 31 words, then widened to
+// 32-bit lane sums.
+#include <cstddef>
+#include <cstdint>
+
+#include "escaneo/NucleoBloque.h"
+
+#if defined(__x86_64__)
+
+#pragma GCC target("avx2")
+#include <immintrin.h>
+
+#include "escaneo/NucleoBloqueComun.h"
+
+namespace trvx {
+
+namespace {
+
+inline __m256i ContarBytes(__m256i x) {
+    const __m256i tabla = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1, 2, 1, 2, 2, 3, 1,
+                                           2, 2, 3, 2, 3, 3, 4);
+    const __m256i nibble = _mm256_set1_epi8(0x0f);
+    const __m256i bajo = _mm256_and_si256(x, nibble);
+    const __m256i alto = _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble);
+    return _mm256_add_epi8(_mm256_shuffle_epi8(tabla, bajo), _mm256_shuffle_epi8(tabla, alto));
+}
+
+inline __m256i Ensanchar(__m256i a) {
+    return _mm256_madd_epi16(_mm256_maddubs_epi16(a, _mm256_set1_epi8(1)), _mm256_set1_epi16(1));
+}
+
+inline __m256i Cargar(const std::uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+
+// One cell's word from the row's nibbles (broadcast from bajo, alto) and the
+// plane's vector x with its high nibbles z.
+inline __m256i Celda(__m256i a, const std::uint32_t* bajo, const std::uint32_t* alto, __m256i x, __m256i z) {
+    const __m256i tabla = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1, 2, 1, 2, 2, 3, 1,
+                                           2, 2, 3, 2, 3, 3, 4);
+    const __m256i lo = _mm256_and_si256(_mm256_set1_epi32(static_cast<int>(*bajo)), x);
+    const __m256i hi = _mm256_and_si256(_mm256_set1_epi32(static_cast<int>(*alto)), z);
+    return _mm256_add_epi8(a, _mm256_add_epi8(_mm256_shuffle_epi8(tabla, lo), _mm256_shuffle_epi8(tabla, hi)));
+}
+
+struct Acumuladores {
+    __m256i a0, a1, a2, a3, a4, a5, a6, a7, a8, a9;
+    Acumuladores() { a0 = a1 = a2 = a3 = a4 = a5 = a6 = a7 = a8 = a9 = _mm256_setzero_si256(); }
+    // Plane g's vector x against the three rows (nibble rows m, W words each)
+    // at word i: cells g, 3 + g, 6 + g.
+    void Plano(__m256i x, const std::uint32_t* m, std::size_t W, std::size_t i, __m256i& c0, __m256i& c1,
+               __m256i& c2) {
+        const __m256i z = _mm256_srli_epi16(x, 4);
+        c0 = Celda(c0, m + i, m + W + i, x, z);
+        c1 = Celda(c1, m + 2 * W + i, m + 3 * W + i, x, z);
+        c2 = Celda(c2, m + 4 * W + i, m + 5 * W + i, x, z);
+    }
+    void Guardar(std::int32_t* d, __m256i a, bool sumar) const {
+        __m256i x = Ensanchar(a);
+        if (sumar) x = _mm256_add_epi32(x, Cargar(reinterpret_cast<const std::uint32_t*>(d)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), x);
+    }
+};
+
+// Nine cells of rows p0..p0+2 (and the missing count when `faltan`) of lanes
+// 8h .. 8h + 7.
+template <bool kFaltan>
+void ContarMitad(const LadoBloque& lado, int p0, int h, std::int32_t* n, std::int32_t* faltan) {
+    const std::size_t W = lado.palabras;
+    const std::size_t P = static_cast<std::size_t>(lado.planos);
+    const std::uint32_t* m = lado.nibbles + static_cast<std::size_t>(2 * p0) * W;
+    for (std::size_t ini = 0; ini < W; ini += 31) {
+        const std::size_t fin = ini + 31 < W ? ini + 31 : W;
+        Acumuladores s;
+        for (std::size_t i = ini; i < fin; ++i) {
+            const std::uint32_t* q = lado.bloque + i * P * kCarrilesBloque + 8 * h;
+            s.Plano(Cargar(q), m, W, i, s.a0, s.a3, s.a6);
+            s.Plano(Cargar(q + kCarrilesBloque), m, W, i, s.a1, s.a4, s.a7);
+            s.Plano(Cargar(q + 2 * kCarrilesBloque), m, W, i, s.a2, s.a5, s.a8);
+            if constexpr (kFaltan) {
+                const __m256i o = _mm256_set1_epi32(static_cast<int>(lado.faltan[i]));
+                s.a9 = _mm256_add_epi8(s.a9, ContarBytes(_mm256_or_si256(o, Cargar(q + 3 * kCarrilesBloque))));
+            }
+        }
+        const bool sumar = ini > 0;
+        const __m256i a[9] = {s.a0, s.a1, s.a2, s.a3, s.a4, s.a5, s.a6, s.a7, s.a8};
+        for (int j = 0; j < 9; ++j) s.Guardar(n + j * kCarrilesBloque + 8 * h, a[j], sumar);
+        if constexpr (kFaltan) s.Guardar(faltan + 8 * h, s.a9, sumar);
+    }
+    if (W == 0) {
+        for (int j = 0; j < 9; ++j)
+            for (int l = 0; l < 8; ++l) n[j * kCarrilesBloque + 8 * h + l] = 0;
+        if constexpr (kFaltan)
+            for (int l = 0; l < 8; ++l) faltan[8 * h + l] = 0;
+    }
+}
+
+void ContarLadoAvx2(const LadoBloque& lado, int R, std::int32_t* n, std::int32_t* nul) {
+    for (int p = 0; p < R; p += 3) {
+        std::int32_t* celdas = n + p * 3 * kCarrilesBloque;
+        for (int h = 0; h < 2; ++h) {
+            if (p == 0 && lado.planos == 4)
+                ContarMitad<true>(lado, p, h, celdas, nul);
+            else
+                ContarMitad<false>(lado, p, h, celdas, nullptr);
+        }
+    }
+    DerivarFaltantes(lado, R, n, nul);
+}
+
+}  // namespace
+
+void ContarBloqueAvx2(const LadoBloque& f, const LadoBloque& c, int R, const ParametrosCriba& criba,
+                      SalidaBloque& s) {
+    ContarLadoAvx2(f, R, s.A, s.nulF);
+    ContarLadoAvx2(c, R, s.C, s.nulC);
+    CribarCeldas(criba, 3 * R, s);
+}
+
+}  // namespace trvx
+
+#else
+
+namespace trvx {
+void ContarBloqueAvx2(const LadoBloque& f, const LadoBloque& c, int R, const ParametrosCriba& criba,
+                      SalidaBloque& s) {
+    ContarBloqueEscalar(f, c, R, criba, s);
+}
+}  // namespace trvx
+
+#endif

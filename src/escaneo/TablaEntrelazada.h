@@ -1,0 +1,68 @@
+#pragma once
+// A copy of one table's planes interleaved by variable, the layout of the
+// block kernels (escaneo/NucleoBloque.h).
+//
+// Variables are taken 16 at a time (a block: variables 16b + 1 .. 16b + 16
+// for block b = 0, 1, ...). Within a block, for each 32-bit word i of the
+// individuals and each stored plane, the words of the 16 variables lie next
+// to each other: 64 bytes, one 512-bit vector, 64-byte aligned. Lanes past
+// the last variable and bits past the last individual are zero.
+//
+// Stored planes, in this order: codes 1, 2, 3 and, only where the table
+// holds codes 4..9, code 0. Without codes 4..9 every individual is in
+// exactly one plane, so the missing count of a combination follows from its
+// carrier counts and the code-0 plane is not needed.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "datos/TablaGenotipos.h"
+
+namespace trvx {
+
+class TablaEntrelazada {
+public:
+    static constexpr int kCarriles = 16;  // variables per block
+
+    TablaEntrelazada() = default;
+    // Throws std::bad_alloc.
+    explicit TablaEntrelazada(const TablaGenotipos& t);
+
+    std::int32_t NumVariables() const { return numVariables_; }
+    std::int32_t NumIndividuos() const { return numIndividuos_; }
+    std::int32_t NumBloques() const { return (numVariables_ + kCarriles - 1) / kCarriles; }
+    // 32-bit words per plane.
+    std::size_t Palabras() const { return palabras_; }
+    // 3, or 4 when the code-0 plane is stored.
+    int Planos() const { return planos_; }
+    // Bytes held.
+    std::size_t Bytes() const { return tam_ * sizeof(std::uint32_t); }
+
+    // Block b (0-based): Palabras() * Planos() vectors of 16 words.
+    const std::uint32_t* Bloque(std::int32_t b) const {
+        return datos_.get() + static_cast<std::size_t>(b) * PalabrasBloque();
+    }
+    // Word i of stored plane p (0: code 1, 1: code 2, 2: code 3, 3: code 0)
+    // of variable v (1-based).
+    std::uint32_t Palabra(std::int32_t v, int p, std::size_t i) const {
+        const std::size_t b = static_cast<std::size_t>(v - 1) / kCarriles;
+        const std::size_t l = static_cast<std::size_t>(v - 1) % kCarriles;
+        return datos_.get()[b * PalabrasBloque() + (i * static_cast<std::size_t>(planos_) + static_cast<std::size_t>(p)) *
+                                                       kCarriles +
+                            l];
+    }
+
+private:
+    std::size_t PalabrasBloque() const { return palabras_ * static_cast<std::size_t>(planos_) * kCarriles; }
+    struct Liberar {
+        void operator()(std::uint32_t* p) const;
+    };
+    std::int32_t numVariables_ = 0;
+    std::int32_t numIndividuos_ = 0;
+    std::size_t palabras_ = 0;
+    int planos_ = 3;
+    std::size_t tam_ = 0;
+    std::unique_ptr<std::uint32_t[], Liberar> datos_;
+};
+
+}  // namespace trvx
