@@ -22,6 +22,11 @@ struct OpcionesLectura {
     // Characters kept of each line; the rest of a longer line is read and
     // dropped, so memory stays bounded whatever the file holds.
     std::size_t maxRetenido = SIZE_MAX;
+    // Longest line accepted: a longer one throws ErrorFatal naming the file
+    // and the line as soon as its length passes this, so that neither a file
+    // without line ends nor a device that never ends holds the reader, and
+    // nothing is cut without saying so.
+    std::size_t maxLinea = SIZE_MAX;
 };
 
 class LectorLineas {
@@ -33,8 +38,12 @@ public:
     // Next line, valid until the next call; false at the end of the file.
     // A read error is no end of file: it throws ErrorFatal naming the file.
     bool Siguiente(std::string_view& linea);
+    // Lines returned so far: the number of the last one.
+    std::int64_t Linea() const { return numLinea_; }
 
 private:
+    [[noreturn]] void RechazarLarga() const;
+
     struct Cierre {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
@@ -42,6 +51,8 @@ private:
     std::string ruta_;
     std::string razon_;
     std::size_t maxRetenido_;
+    std::size_t maxLinea_;
+    std::int64_t numLinea_ = 0;
     std::vector<char> buf_;
     std::size_t ini_ = 0, fin_ = 0;
     bool eof_ = false;
