@@ -29,6 +29,11 @@ struct OpcionesLectura {
     std::size_t maxLinea = SIZE_MAX;
 };
 
+// Longest line of a text table that holds what genotype data carry (ids,
+// alleles): tables with longer lines are refused, so that a file without
+// line ends cannot fill the memory.
+inline constexpr std::size_t kMaxLineaTabla = std::size_t{16} << 20;
+
 class LectorLineas {
 public:
     // Opens `ruta`; Abierto() tells whether that worked, Razon() why not.

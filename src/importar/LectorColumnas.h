@@ -18,9 +18,6 @@ namespace trvx {
 // ("genotype file", "cluster file", ...).
 void ComprobarFichero(const std::string& ruta, const std::string& que);
 
-// Longest line of a table: a longer one is refused naming the file and the
-// line, so that a file without line ends cannot fill the memory.
-inline constexpr std::size_t kMaxLineaTabla = std::size_t{16} << 20;
 
 class LectorColumnas {
 public:

@@ -1,13 +1,23 @@
 #include "informe/Clasificacion.h"
 
 #include <algorithm>
+#include <new>
+#include <string>
+
+#include "control/Memoria.h"
 
 namespace trvx {
 
 void Clasificacion::Anadir(const FilaInforme& f) {
     ++vistas_;
     if (!limite_) {
-        filas_.push_back(f);
+        try {
+            filas_.push_back(f);
+        } catch (const std::bad_alloc&) {
+            // The storage of the rows doubles as it grows.
+            FaltaMemoria("", "the " + std::to_string(vistas_) + " rows of the report (--top N keeps fewer)",
+                         MultiplicarSaturado(filas_.size() * 2, sizeof(FilaInforme)));
+        }
         return;
     }
     if (*limite_ == 0) return;

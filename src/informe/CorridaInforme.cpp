@@ -3,21 +3,13 @@
 #include <cmath>
 
 #include "control/ErrorFatal.h"
-#include "control/LectorLineas.h"
 
 namespace trvx {
 
 namespace {
 
-constexpr int kLineasParametros = 21;
-
 ParametrosEntrada LeerParametros(const std::string& ruta) {
-    LectorLineas lector(ruta);
-    if (!lector.Abierto()) throw ErrorFatal("", "cannot open " + ruta + ": " + lector.Razon());
-    std::vector<std::string> lineas;
-    std::string_view linea;
-    while (lineas.size() < static_cast<std::size_t>(kLineasParametros) && lector.Siguiente(linea))
-        lineas.emplace_back(SinRetorno(linea));
+    const std::vector<std::string> lineas = LeerLineasParametros(ruta, "");
     try {
         return InterpretarParametros(lineas);
     } catch (const ErrorFatal& e) {

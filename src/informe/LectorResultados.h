@@ -17,6 +17,17 @@
 
 namespace trvx {
 
+// How the report reads the files of a run (result lists, the filter's
+// verdicts, the conditional analysis' selection): regular files only, so
+// that a named pipe never holds it, and lines no longer than any result
+// line can be by far, so that a file without line ends cannot fill the
+// memory.
+inline constexpr std::size_t kMaxLineaResultado = std::size_t{1} << 16;
+OpcionesLectura LecturaResultados();
+
+// A line of an input as quoted in a message: its start when it is long.
+std::string CitaLinea(std::string_view linea);
+
 enum class Veredicto : std::int8_t { kNinguno, kConfirmado, kRechazado };
 
 // The file names of one analysis (sub-paths below the output directory,
