@@ -1,0 +1,200 @@
+// `trvx import` against inputs a new user may hand it by mistake: a
+// directory, a named pipe, a device that never ends, a file without line
+// ends, strata that multiply the memory, a variant file that changes while it
+// is read. Each is refused naming the file and the reason, and leaves neither
+// the run directory nor its temporary beside it.
+//
+// The runs get a limit on their address space (but under the address
+// sanitizer, which cannot run under one) and an alarm, so that the old
+// behaviour fails its test instead of filling the memory or waiting forever.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Apoyo.h"
+#include "ConjuntosImportar.h"
+#include "Limitado.h"
+#include "control/ErrorFatal.h"
+#include "control/LectorLineas.h"
+#include "importar/LectorBed.h"
+
+namespace ap = trvx::apoyo;
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Tipo { kDirectorio, kTuberia, kDispositivo, kSinFinDeLinea };
+
+// Puts at `ruta` what `tipo` names; the file without line ends is one line
+// longer than any table line may be.
+void Colocar(const std::string& ruta, Tipo tipo) {
+    ::unlink(ruta.c_str());
+    switch (tipo) {
+        case Tipo::kDirectorio:
+            ap::CrearDirectorio(ruta);
+            break;
+        case Tipo::kTuberia:
+            ASSERT_EQ(::mkfifo(ruta.c_str(), 0644), 0);
+            break;
+        case Tipo::kDispositivo:
+            ASSERT_EQ(::symlink("/dev/zero", ruta.c_str()), 0);
+            break;
+        case Tipo::kSinFinDeLinea:
+            ap::EscribirFichero(ruta, std::string(trvx::kMaxLineaTabla + 1, 'a'));
+            break;
+    }
+}
+
+// The names in `dir`, for the check that a failed import left nothing.
+std::vector<std::string> Nombres(const std::string& dir) {
+    std::vector<std::string> r;
+    for (const auto& e : fs::directory_iterator(dir)) r.push_back(e.path().filename().string());
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+// A binary set of 40 individuals (20 cases, 20 controls) and 6 variants,
+// with a phenotype, a cluster, a filter-controls and a variant-list file
+// that an import accepts.
+struct Conjunto {
+    ap::DirectorioTemporal dir;
+    Conjunto() {
+        std::mt19937_64 azar(5);
+        const ap::Matriz m = ap::MatrizAleatoria(azar, 6, 40);
+        std::vector<ap::FilaFam> fam;
+        std::string pheno = "FID IID P\n", within, lista;
+        for (int i = 0; i < 40; ++i) {
+            const std::string iid = "i" + std::to_string(i);
+            fam.push_back({"f", iid, i % 2 ? "2" : "1"});
+            pheno += "f " + iid + (i % 2 ? " 2\n" : " 1\n");
+            within += "f " + iid + (i < 20 ? " A\n" : " B\n");
+        }
+        ap::EscribirConjuntoPlink(dir / "d", m, fam);
+        ap::EscribirFichero(dir / "pheno.txt", pheno);
+        ap::EscribirFichero(dir / "within.txt", within);
+        ap::EscribirFichero(dir / "cf.txt", "f i0\nf i22\n");
+        ap::EscribirFichero(dir / "lista.txt", "rs1\nrs4\n");
+    }
+    // Runs the import into `run` with `extra` options, with `memoria` bytes
+    // of address space (none under the address sanitizer).
+    ap::Ejecucion Importar(std::vector<std::string> extra, std::uint64_t memoria = 256 * ap::kMiB) const {
+        std::vector<std::string> args = {"import", "--out", "run", "--workers", "1"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        ap::Limites l;
+        l.memoria = ap::kConAsan ? 0 : memoria;
+        return ap::EjecutarTrvxLimitado(dir.Ruta(), args, l);
+    }
+    // A failed import: status 1, `detalle` on standard error (never the
+    // library's bare text of an allocation failure), and the directory as
+    // it was before.
+    void ComprobarFallo(const ap::Ejecucion& e, const std::vector<std::string>& antes,
+                        const std::string& detalle) const {
+        EXPECT_EQ(e.estado, 1) << e.errorEstandar;
+        EXPECT_NE(e.errorEstandar.find(detalle), std::string::npos) << e.errorEstandar;
+        EXPECT_EQ(e.errorEstandar.find("bad_alloc"), std::string::npos) << e.errorEstandar;
+        EXPECT_EQ(Nombres(dir.Ruta()), antes) << "the import left something";
+    }
+};
+
+}  // namespace
+
+TEST(ImportarRecursos, InputsThatAreNoReadableTables) {
+    struct Caso {
+        const char* fichero;             // in the set's directory
+        std::vector<std::string> extra;  // options beside --out (the data, side files)
+        Tipo tipo;
+        std::string detalle;
+    };
+    const std::vector<std::string> plink = {"--bfile", "d"};
+    auto con = [&](std::vector<std::string> mas) {
+        std::vector<std::string> r = plink;
+        r.insert(r.end(), mas.begin(), mas.end());
+        return r;
+    };
+    const std::string largo = "line 1: longer than " + std::to_string(trvx::kMaxLineaTabla) + " characters";
+    const Caso casos[] = {
+        {"pheno.txt", con({"--pheno", "pheno.txt"}), Tipo::kTuberia, "phenotype file pheno.txt: is not a regular file"},
+        {"pheno.txt", con({"--pheno", "pheno.txt"}), Tipo::kDispositivo,
+         "phenotype file pheno.txt: is not a regular file"},
+        {"pheno.txt", con({"--pheno", "pheno.txt"}), Tipo::kSinFinDeLinea, "pheno.txt " + largo},
+        {"pheno.txt", con({"--pheno", "pheno.txt"}), Tipo::kDirectorio, "phenotype file pheno.txt: is a directory"},
+        {"within.txt", con({"--within", "within.txt"}), Tipo::kTuberia, "cluster file within.txt: is not a regular file"},
+        {"within.txt", con({"--within", "within.txt"}), Tipo::kSinFinDeLinea, "within.txt " + largo},
+        {"cf.txt", con({"--filter-controls", "cf.txt"}), Tipo::kDispositivo,
+         "filter-controls file cf.txt: is not a regular file"},
+        {"cf.txt", con({"--filter-controls", "cf.txt"}), Tipo::kSinFinDeLinea, "cf.txt " + largo},
+        {"lista.txt", con({"--extract", "lista.txt"}), Tipo::kTuberia, "variant list lista.txt: is not a regular file"},
+        {"lista.txt", con({"--extract", "lista.txt"}), Tipo::kSinFinDeLinea, "lista.txt " + largo},
+        {"d.fam", plink, Tipo::kTuberia, "individual file d.fam: is not a regular file"},
+        {"d.fam", plink, Tipo::kSinFinDeLinea, "d.fam " + largo},
+        {"d.bim", plink, Tipo::kDispositivo, "variant file d.bim: is not a regular file"},
+        {"d.bim", plink, Tipo::kSinFinDeLinea, "d.bim " + largo},
+        {"d.bed", plink, Tipo::kTuberia, "genotype file d.bed: is not a regular file"},
+        {"d.bed", plink, Tipo::kDirectorio, "genotype file d.bed: is a directory"},
+        {"x.vcf", {"--vcf", "x.vcf", "--pheno", "pheno.txt"}, Tipo::kTuberia, "genotype file x.vcf: is not a regular file"},
+        {"x.vcf", {"--vcf", "x.vcf", "--pheno", "pheno.txt"}, Tipo::kDispositivo,
+         "genotype file x.vcf: is not a regular file"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.fichero) + " kind " + std::to_string(static_cast<int>(c.tipo)));
+        Conjunto s;
+        Colocar(s.dir / c.fichero, c.tipo);
+        const auto antes = Nombres(s.dir.Ruta());
+        s.ComprobarFallo(s.Importar(c.extra), antes, c.detalle);
+    }
+}
+
+// One large stratum beside many small ones: every study file's line is as
+// long as the large stratum's group, so the lines and buffers of the study
+// files multiply. The need is told before anything is written.
+TEST(ImportarRecursos, ManyStrataBesideALargeOneAreCheckedBeforeWriting) {
+    SALTAR_CON_ASAN();
+    constexpr int kGrande = 40000, kPequenos = 1300;
+    Conjunto s;
+    std::vector<ap::FilaFam> fam;
+    std::string within;
+    for (int i = 0; i < kGrande; ++i) {
+        fam.push_back({"g", "g" + std::to_string(i), i % 2 ? "2" : "1"});
+        within += "g g" + std::to_string(i) + " grande\n";
+    }
+    for (int k = 0; k < kPequenos; ++k)
+        for (const char* f : {"2", "1"}) {
+            const std::string iid = "p" + std::to_string(k) + "_" + f;
+            fam.push_back({"p", iid, f});
+            within += "p " + iid + " c" + std::to_string(k) + "\n";
+        }
+    ap::EscribirConjuntoPlink(s.dir / "m", {std::string(fam.size(), '1')}, fam);
+    ap::EscribirFichero(s.dir / "w.txt", within);
+    const auto antes = Nombres(s.dir.Ruta());
+    // About 220 MB of lines and buffers.
+    const ap::Ejecucion e = s.Importar({"--bfile", "m", "--within", "w.txt"}, 128 * ap::kMiB);
+    s.ComprobarFallo(e, antes,
+                     "the study files of 1301 studies (2602 files; a line of every study is as long as the largest "
+                     "study's group: 20000 cases, 20000 controls) need ");
+    EXPECT_NE(e.errorEstandar.find("bytes this process may use (limit on address space)"), std::string::npos)
+        << e.errorEstandar;
+}
+
+// The .bim is read twice: counted (and the .bed checked against the count),
+// then read beside the .bed. One that lost lines in between is refused, not
+// taken as the end of the data.
+TEST(LectorBed, ABimThatShrinksWhileReadIsRefused) {
+    Conjunto s;
+    trvx::LectorBed lector(s.dir / "d");
+    ap::EscribirFichero(s.dir / "d.bim", "1\trs1\t0\t1001\tA\tG\n1\trs2\t0\t1002\tA\tG\n");
+    trvx::Variante v;
+    int leidas = 0;
+    try {
+        while (lector.Siguiente(v)) ++leidas;
+        ADD_FAILURE() << "the shortened .bim passed for the end of the data after " << leidas << " variants";
+    } catch (const trvx::ErrorFatal& e) {
+        EXPECT_EQ(leidas, 2);
+        EXPECT_NE(std::string(e.detalle()).find("d.bim: ends after 2 of its 6 variants"), std::string::npos) << e.detalle();
+    }
+}
