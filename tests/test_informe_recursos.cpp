@@ -107,7 +107,7 @@ struct CorridaTerminada {
 }  // namespace
 
 TEST(InformeRecursos, RunFilesThatAreNoReadableFiles) {
-    const std::size_t resultado = trvx::kMaxLineaResultado + 1, parametros = trvx::kMaxLineaParametros + 1,
+    const std::size_t resultado = trvx::kMaxLineaLista + 1, parametros = trvx::kMaxLineaParametros + 1,
                       tabla = trvx::kMaxLineaTabla + 1;
     struct Caso {
         const char* fichero;  // below the run directory

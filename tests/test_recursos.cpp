@@ -203,12 +203,17 @@ TEST(Recursos, InputPathsThatAreNoReadableFiles) {
         {"lista.txt", kDirectorio, 2, 0, 0, "Almacenando C2\nTRVX Error CargarVariablesPostHoc",
          "lista.txt: is a directory"},
         {"lista.txt", kIlegible, 2, 0, 0, "Almacenando C2\n", "cannot read "},
+        {"lista.txt", kTuberia, 2, 0, 0, "Almacenando C2\nTRVX Error CargarVariablesPostHoc",
+         "lista.txt: is not a regular file"},
         {"ModelosEpistatico.ini", kDirectorio, 0, 4, 0, "Almacenando C2\nError al cargar los modelos epistaticos",
          "ModelosEpistatico.ini: is a directory"},
         {"ModelosEpistatico.ini", kTuberia, 0, 4, 0, "Error al cargar los modelos epistaticos",
          "ModelosEpistatico.ini: is not a regular file"},
         {"DatosEntrada.txt", kDirectorio, 0, 0, 0,
          "Cargando datos entrada\nError al abrir el fichero de datos de entrada", "DatosEntrada.txt: is a directory"},
+        {"DatosEntrada.txt", kTuberia, 0, 0, 0,
+         "Cargando datos entrada\nError al abrir el fichero de datos de entrada",
+         "DatosEntrada.txt: is not a regular file"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.ruta) + " kind " + std::to_string(c.tipo));

@@ -33,6 +33,9 @@ struct OpcionesLectura {
 // alleles): tables with longer lines are refused, so that a file without
 // line ends cannot fill the memory.
 inline constexpr std::size_t kMaxLineaTabla = std::size_t{16} << 20;
+// Longest line of a list of numbers (result lines, post-hoc lists, the
+// conditional analysis' selection): far more than any such line holds.
+inline constexpr std::size_t kMaxLineaLista = std::size_t{1} << 16;
 
 class LectorLineas {
 public:

@@ -20,7 +20,7 @@ NombresResultados NombresDe(AnalisisInforme analisis) {
 OpcionesLectura LecturaResultados() {
     OpcionesLectura o;
     o.soloRegular = true;
-    o.maxLinea = kMaxLineaResultado;
+    o.maxLinea = kMaxLineaLista;
     return o;
 }
 
