@@ -8,8 +8,14 @@
 // sanitizer, which cannot run under one) and an alarm, so that the old
 // behaviour fails its test instead of filling the memory or waiting forever.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 #include <algorithm>
 #include <filesystem>
@@ -196,5 +202,49 @@ TEST(LectorBed, ABimThatShrinksWhileReadIsRefused) {
     } catch (const trvx::ErrorFatal& e) {
         EXPECT_EQ(leidas, 2);
         EXPECT_NE(std::string(e.detalle()).find("d.bim: ends after 2 of its 6 variants"), std::string::npos) << e.detalle();
+    }
+}
+
+// SIGTERM or SIGINT while the variants are written: the import ends with
+// status 1 saying so, and removes its temporary directory.
+TEST(ImportarRecursos, AStoppedImportLeavesNothingBehind) {
+    for (const int senal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(senal));
+        ap::DirectorioTemporal dir;
+        // Enough variants that writing them takes a while.
+        constexpr int kVariantes = 20000, kIndividuos = 200;
+        std::vector<ap::FilaFam> fam;
+        for (int i = 0; i < kIndividuos; ++i) fam.push_back({"f", "i" + std::to_string(i), i % 2 ? "2" : "1"});
+        ap::EscribirConjuntoPlink(dir / "d", ap::Matriz(kVariantes, std::string(kIndividuos, '2')), fam);
+        const auto antes = Nombres(dir.Ruta());
+        const std::string err = dir / "err.txt";
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int fe = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fe < 0 || ::dup2(fe, 2) < 0 || ::chdir(dir.Ruta().c_str()) != 0) ::_exit(126);
+            ::alarm(30);
+            ::execl(TRVX_BINARIO, "trvx", "import", "--bfile", "d", "--out", "run", "--workers", "1",
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        // The temporary directory appears once the signals are watched.
+        bool visto = false;
+        for (int i = 0; i < 20000 && !visto; ++i) {
+            for (const std::string& n : Nombres(dir.Ruta())) visto = visto || n.rfind(".run.importing-", 0) == 0;
+            if (!visto) std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        ::kill(pid, senal);
+        int estado = 0;
+        ASSERT_EQ(::waitpid(pid, &estado, 0), pid);
+        EXPECT_TRUE(visto) << "no temporary directory was seen";
+        ASSERT_TRUE(WIFEXITED(estado)) << "ended by signal " << WTERMSIG(estado);
+        EXPECT_EQ(WEXITSTATUS(estado), 1);
+        const std::string texto = ap::LeerFichero(err);
+        EXPECT_NE(texto.find(std::string("stopped by ") + strsignal(senal) + "; run was not written"),
+                  std::string::npos)
+            << texto;
+        ::unlink(err.c_str());
+        EXPECT_EQ(Nombres(dir.Ruta()), antes);
     }
 }
