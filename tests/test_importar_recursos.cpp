@@ -35,28 +35,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Tipo { kDirectorio, kTuberia, kDispositivo, kSinFinDeLinea };
-
-// Puts at `ruta` what `tipo` names; the file without line ends is one line
-// longer than any table line may be.
-void Colocar(const std::string& ruta, Tipo tipo) {
-    ::unlink(ruta.c_str());
-    switch (tipo) {
-        case Tipo::kDirectorio:
-            ap::CrearDirectorio(ruta);
-            break;
-        case Tipo::kTuberia:
-            ASSERT_EQ(::mkfifo(ruta.c_str(), 0644), 0);
-            break;
-        case Tipo::kDispositivo:
-            ASSERT_EQ(::symlink("/dev/zero", ruta.c_str()), 0);
-            break;
-        case Tipo::kSinFinDeLinea:
-            ap::EscribirFichero(ruta, std::string(trvx::kMaxLineaTabla + 1, 'a'));
-            break;
-    }
-}
-
 // The names in `dir`, for the check that a failed import left nothing.
 std::vector<std::string> Nombres(const std::string& dir) {
     std::vector<std::string> r;
@@ -114,7 +92,7 @@ TEST(ImportarRecursos, InputsThatAreNoReadableTables) {
     struct Caso {
         const char* fichero;             // in the set's directory
         std::vector<std::string> extra;  // options beside --out (the data, side files)
-        Tipo tipo;
+        ap::Estorbo tipo;
         std::string detalle;
     };
     const std::vector<std::string> plink = {"--bfile", "d"};
@@ -125,32 +103,32 @@ TEST(ImportarRecursos, InputsThatAreNoReadableTables) {
     };
     const std::string largo = "line 1: longer than " + std::to_string(trvx::kMaxLineaTabla) + " characters";
     const Caso casos[] = {
-        {"pheno.txt", con({"--pheno", "pheno.txt"}), Tipo::kTuberia, "phenotype file pheno.txt: is not a regular file"},
-        {"pheno.txt", con({"--pheno", "pheno.txt"}), Tipo::kDispositivo,
+        {"pheno.txt", con({"--pheno", "pheno.txt"}), ap::Estorbo::kTuberia, "phenotype file pheno.txt: is not a regular file"},
+        {"pheno.txt", con({"--pheno", "pheno.txt"}), ap::Estorbo::kDispositivo,
          "phenotype file pheno.txt: is not a regular file"},
-        {"pheno.txt", con({"--pheno", "pheno.txt"}), Tipo::kSinFinDeLinea, "pheno.txt " + largo},
-        {"pheno.txt", con({"--pheno", "pheno.txt"}), Tipo::kDirectorio, "phenotype file pheno.txt: is a directory"},
-        {"within.txt", con({"--within", "within.txt"}), Tipo::kTuberia, "cluster file within.txt: is not a regular file"},
-        {"within.txt", con({"--within", "within.txt"}), Tipo::kSinFinDeLinea, "within.txt " + largo},
-        {"cf.txt", con({"--filter-controls", "cf.txt"}), Tipo::kDispositivo,
+        {"pheno.txt", con({"--pheno", "pheno.txt"}), ap::Estorbo::kSinFinDeLinea, "pheno.txt " + largo},
+        {"pheno.txt", con({"--pheno", "pheno.txt"}), ap::Estorbo::kDirectorio, "phenotype file pheno.txt: is a directory"},
+        {"within.txt", con({"--within", "within.txt"}), ap::Estorbo::kTuberia, "cluster file within.txt: is not a regular file"},
+        {"within.txt", con({"--within", "within.txt"}), ap::Estorbo::kSinFinDeLinea, "within.txt " + largo},
+        {"cf.txt", con({"--filter-controls", "cf.txt"}), ap::Estorbo::kDispositivo,
          "filter-controls file cf.txt: is not a regular file"},
-        {"cf.txt", con({"--filter-controls", "cf.txt"}), Tipo::kSinFinDeLinea, "cf.txt " + largo},
-        {"lista.txt", con({"--extract", "lista.txt"}), Tipo::kTuberia, "variant list lista.txt: is not a regular file"},
-        {"lista.txt", con({"--extract", "lista.txt"}), Tipo::kSinFinDeLinea, "lista.txt " + largo},
-        {"d.fam", plink, Tipo::kTuberia, "individual file d.fam: is not a regular file"},
-        {"d.fam", plink, Tipo::kSinFinDeLinea, "d.fam " + largo},
-        {"d.bim", plink, Tipo::kDispositivo, "variant file d.bim: is not a regular file"},
-        {"d.bim", plink, Tipo::kSinFinDeLinea, "d.bim " + largo},
-        {"d.bed", plink, Tipo::kTuberia, "genotype file d.bed: is not a regular file"},
-        {"d.bed", plink, Tipo::kDirectorio, "genotype file d.bed: is a directory"},
-        {"x.vcf", {"--vcf", "x.vcf", "--pheno", "pheno.txt"}, Tipo::kTuberia, "genotype file x.vcf: is not a regular file"},
-        {"x.vcf", {"--vcf", "x.vcf", "--pheno", "pheno.txt"}, Tipo::kDispositivo,
+        {"cf.txt", con({"--filter-controls", "cf.txt"}), ap::Estorbo::kSinFinDeLinea, "cf.txt " + largo},
+        {"lista.txt", con({"--extract", "lista.txt"}), ap::Estorbo::kTuberia, "variant list lista.txt: is not a regular file"},
+        {"lista.txt", con({"--extract", "lista.txt"}), ap::Estorbo::kSinFinDeLinea, "lista.txt " + largo},
+        {"d.fam", plink, ap::Estorbo::kTuberia, "individual file d.fam: is not a regular file"},
+        {"d.fam", plink, ap::Estorbo::kSinFinDeLinea, "d.fam " + largo},
+        {"d.bim", plink, ap::Estorbo::kDispositivo, "variant file d.bim: is not a regular file"},
+        {"d.bim", plink, ap::Estorbo::kSinFinDeLinea, "d.bim " + largo},
+        {"d.bed", plink, ap::Estorbo::kTuberia, "genotype file d.bed: is not a regular file"},
+        {"d.bed", plink, ap::Estorbo::kDirectorio, "genotype file d.bed: is a directory"},
+        {"x.vcf", {"--vcf", "x.vcf", "--pheno", "pheno.txt"}, ap::Estorbo::kTuberia, "genotype file x.vcf: is not a regular file"},
+        {"x.vcf", {"--vcf", "x.vcf", "--pheno", "pheno.txt"}, ap::Estorbo::kDispositivo,
          "genotype file x.vcf: is not a regular file"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.fichero) + " kind " + std::to_string(static_cast<int>(c.tipo)));
         Conjunto s;
-        Colocar(s.dir / c.fichero, c.tipo);
+        ap::ColocarEstorbo(s.dir / c.fichero, c.tipo, trvx::kMaxLineaTabla + 1);
         const auto antes = Nombres(s.dir.Ruta());
         s.ComprobarFallo(s.Importar(c.extra), antes, c.detalle);
     }

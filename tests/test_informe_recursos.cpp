@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -34,30 +35,25 @@ namespace ap = trvx::apoyo;
 
 namespace {
 
-enum class Tipo { kDirectorio, kTuberia, kDispositivo, kSinFinDeLinea, kEnlaceRoto };
-
-// Puts at `ruta` what `tipo` names; the file without line ends is `largo`
-// characters long.
-void Colocar(const std::string& ruta, Tipo tipo, std::size_t largo) {
-    ::unlink(ruta.c_str());
-    switch (tipo) {
-        case Tipo::kDirectorio:
-            ap::CrearDirectorio(ruta);
-            break;
-        case Tipo::kTuberia:
-            ASSERT_EQ(::mkfifo(ruta.c_str(), 0644), 0);
-            break;
-        case Tipo::kDispositivo:
-            ASSERT_EQ(::symlink("/dev/zero", ruta.c_str()), 0);
-            break;
-        case Tipo::kSinFinDeLinea:
-            ap::EscribirFichero(ruta, std::string(largo, '1'));
-            break;
-        case Tipo::kEnlaceRoto:
-            ASSERT_EQ(::symlink("no-such-file", ruta.c_str()), 0);
-            break;
-    }
+// Runs `f` in a child under `l`: 0 when it throws ErrorFatal whose detail
+// holds every one of `partes`, 1 when it throws nothing, 2 for another
+// ErrorFatal, 125 for another exception.
+int FalloEnHijo(const std::function<void()>& f, const std::vector<std::string>& partes, const ap::Limites& l) {
+    return ap::EnHijoLimitado(
+        [&] {
+            try {
+                f();
+            } catch (const trvx::ErrorFatal& e) {
+                const std::string d = e.detalle();
+                for (const std::string& p : partes)
+                    if (d.find(p) == std::string::npos) return 2;
+                return 0;
+            }
+            return 1;
+        },
+        l);
 }
+constexpr const char* kSentidoFallo = "1: no error; 2: another error; 125: another exception";
 
 constexpr const char* kInformeAnterior = "an earlier report\n";
 constexpr const char* kDibujoAnterior = "an earlier picture\n";
@@ -111,39 +107,39 @@ TEST(InformeRecursos, RunFilesThatAreNoReadableFiles) {
                       tabla = trvx::kMaxLineaTabla + 1;
     struct Caso {
         const char* fichero;  // below the run directory
-        Tipo tipo;
+        ap::Estorbo tipo;
         std::size_t largo;  // of the file without line ends
         bool condicional;   // the parameters name a conditional analysis
         std::string detalle;
     };
     const Caso casos[] = {
-        {"DatosEntrada.txt", Tipo::kDirectorio, 0, false, "cannot open run/DatosEntrada.txt: is a directory"},
-        {"DatosEntrada.txt", Tipo::kTuberia, 0, false, "cannot open run/DatosEntrada.txt: is not a regular file"},
-        {"DatosEntrada.txt", Tipo::kDispositivo, 0, false, "cannot open run/DatosEntrada.txt: is not a regular file"},
-        {"DatosEntrada.txt", Tipo::kSinFinDeLinea, parametros, false,
+        {"DatosEntrada.txt", ap::Estorbo::kDirectorio, 0, false, "cannot open run/DatosEntrada.txt: is a directory"},
+        {"DatosEntrada.txt", ap::Estorbo::kTuberia, 0, false, "cannot open run/DatosEntrada.txt: is not a regular file"},
+        {"DatosEntrada.txt", ap::Estorbo::kDispositivo, 0, false, "cannot open run/DatosEntrada.txt: is not a regular file"},
+        {"DatosEntrada.txt", ap::Estorbo::kSinFinDeLinea, parametros, false,
          "run/DatosEntrada.txt line 1: longer than " + std::to_string(parametros - 1) + " characters"},
-        {"out/Resultados/Res_1.txt", Tipo::kDirectorio, 0, false,
+        {"out/Resultados/Res_1.txt", ap::Estorbo::kDirectorio, 0, false,
          "cannot open result file run/out/Resultados/Res_1.txt: is a directory"},
-        {"out/Resultados/Res_2.txt", Tipo::kTuberia, 0, false,
+        {"out/Resultados/Res_2.txt", ap::Estorbo::kTuberia, 0, false,
          "cannot open result file run/out/Resultados/Res_2.txt: is not a regular file"},
-        {"out/Resultados/Res_1.txt", Tipo::kDispositivo, 0, false,
+        {"out/Resultados/Res_1.txt", ap::Estorbo::kDispositivo, 0, false,
          "cannot open result file run/out/Resultados/Res_1.txt: is not a regular file"},
-        {"out/Resultados/Res_1.txt", Tipo::kSinFinDeLinea, resultado, false,
+        {"out/Resultados/Res_1.txt", ap::Estorbo::kSinFinDeLinea, resultado, false,
          "run/out/Resultados/Res_1.txt line 1: longer than " + std::to_string(resultado - 1) + " characters"},
-        {"out/FiltroOK/OKVarFiltroOK_2.txt", Tipo::kTuberia, 0, false,
+        {"out/FiltroOK/OKVarFiltroOK_2.txt", ap::Estorbo::kTuberia, 0, false,
          "cannot open result file run/out/FiltroOK/OKVarFiltroOK_2.txt: is not a regular file"},
-        {"out/FiltroError/VarFiltroError_1.txt", Tipo::kDispositivo, 0, false,
+        {"out/FiltroError/VarFiltroError_1.txt", ap::Estorbo::kDispositivo, 0, false,
          "cannot open result file run/out/FiltroError/VarFiltroError_1.txt: is not a regular file"},
-        {"out/ResCondicional.txt", Tipo::kTuberia, 0, true,
+        {"out/ResCondicional.txt", ap::Estorbo::kTuberia, 0, true,
          "cannot open run/out/ResCondicional.txt: is not a regular file"},
-        {"out/ResCondicional.txt", Tipo::kSinFinDeLinea, resultado, true,
+        {"out/ResCondicional.txt", ap::Estorbo::kSinFinDeLinea, resultado, true,
          "run/out/ResCondicional.txt line 1: longer than"},
-        {"variables.tsv", Tipo::kTuberia, 0, false, "cannot open run/variables.tsv: is not a regular file"},
-        {"variables.tsv", Tipo::kDispositivo, 0, false, "cannot open run/variables.tsv: is not a regular file"},
-        {"variables.tsv", Tipo::kEnlaceRoto, 0, false, "cannot open run/variables.tsv: No such file or directory"},
-        {"variables.tsv", Tipo::kSinFinDeLinea, tabla, false,
+        {"variables.tsv", ap::Estorbo::kTuberia, 0, false, "cannot open run/variables.tsv: is not a regular file"},
+        {"variables.tsv", ap::Estorbo::kDispositivo, 0, false, "cannot open run/variables.tsv: is not a regular file"},
+        {"variables.tsv", ap::Estorbo::kEnlaceRoto, 0, false, "cannot open run/variables.tsv: No such file or directory"},
+        {"variables.tsv", ap::Estorbo::kSinFinDeLinea, tabla, false,
          "run/variables.tsv line 1: longer than " + std::to_string(tabla - 1) + " characters"},
-        {"in/C2.txt", Tipo::kTuberia, 0, false, "cannot open study file run/in/C2.txt: is not a regular file"},
+        {"in/C2.txt", ap::Estorbo::kTuberia, 0, false, "cannot open study file run/in/C2.txt: is not a regular file"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.fichero) + " kind " + std::to_string(static_cast<int>(c.tipo)));
@@ -157,7 +153,7 @@ TEST(InformeRecursos, RunFilesThatAreNoReadableFiles) {
             texto.replace(ini, texto.find('\n', ini) - ini, "1");
             ap::EscribirFichero(r.dir / "run/DatosEntrada.txt", texto);
         }
-        Colocar(r.dir / ("run/" + std::string(c.fichero)), c.tipo, c.largo);
+        ap::ColocarEstorbo(r.dir / ("run/" + std::string(c.fichero)), c.tipo, c.largo);
         r.ComprobarFallo(r.Informe(), c.detalle);
     }
 }
@@ -225,21 +221,10 @@ TEST(CatalogoVariables, ACountBeyondTheMemoryIsRefusedBeforeSizing) {
     ap::EscribirFichero(dir / "variables.tsv", "variable\tid\tchr\tpos\tallele1\tallele2\n1\trs1\t1\t10\tA\tG\n");
     ap::Limites l;
     l.memoria = ap::kConAsan ? 0 : 256 * ap::kMiB;
-    const int r = ap::EnHijoLimitado(
-        [&] {
-            try {
-                trvx::CatalogoVariables c(dir / "variables.tsv", std::numeric_limits<std::int32_t>::max());
-            } catch (const trvx::ErrorFatal& e) {
-                const std::string d = e.detalle();
-                return d.find("the descriptions of 2147483647 variables") != std::string::npos &&
-                               d.find("bytes this process may use") != std::string::npos
-                           ? 0
-                           : 2;
-            }
-            return 1;
-        },
-        l);
-    EXPECT_EQ(r, 0) << "1: no error; 2: another error; 125: another exception";
+    EXPECT_EQ(FalloEnHijo([&] { trvx::CatalogoVariables c(dir / "variables.tsv", std::numeric_limits<std::int32_t>::max()); },
+                          {"the descriptions of 2147483647 variables", "bytes this process may use"}, l),
+              0)
+        << kSentidoFallo;
 }
 
 // Rows that no longer fit in memory (a report without --top over very many
@@ -251,26 +236,16 @@ TEST(Clasificacion, RowsBeyondTheMemorySayWhatRanOut) {
     std::ifstream("/proc/self/statm") >> paginas;
     ap::Limites l;
     l.memoria = paginas * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)) + 64 * ap::kMiB;
-    const int r = ap::EnHijoLimitado(
-        [&] {
-            trvx::Clasificacion c(std::nullopt);
-            trvx::FilaInforme f;
-            try {
-                for (std::uint64_t i = 0; i < 100000000; ++i) {
-                    f.orden = i;
-                    c.Anadir(f);
-                }
-            } catch (const trvx::ErrorFatal& e) {
-                const std::string d = e.detalle();
-                return d.find("not enough memory for the ") != std::string::npos &&
-                               d.find(" rows of the report (--top N keeps fewer), ") != std::string::npos
-                           ? 0
-                           : 2;
-            }
-            return 1;
-        },
-        l);
-    EXPECT_EQ(r, 0) << "1: all rows fitted; 2: another error; 125: another exception";
+    auto anadir = [] {
+        trvx::Clasificacion c(std::nullopt);
+        trvx::FilaInforme f;
+        for (std::uint64_t i = 0; i < 100000000; ++i) {
+            f.orden = i;
+            c.Anadir(f);
+        }
+    };
+    EXPECT_EQ(FalloEnHijo(anadir, {"not enough memory for the ", " rows of the report (--top N keeps fewer), "}, l), 0)
+        << kSentidoFallo;
 }
 
 // A line longer than the longest accepted is refused with its number, in

@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
+#include <stdexcept>
 
 namespace trvx::apoyo {
 
@@ -34,6 +37,29 @@ int Esperar(pid_t pid) {
 }
 
 }  // namespace
+
+void ColocarEstorbo(const std::string& ruta, Estorbo tipo, std::size_t largo) {
+    ::unlink(ruta.c_str());
+    bool hecho = true;
+    switch (tipo) {
+        case Estorbo::kDirectorio:
+            CrearDirectorio(ruta);
+            break;
+        case Estorbo::kTuberia:
+            hecho = ::mkfifo(ruta.c_str(), 0644) == 0;
+            break;
+        case Estorbo::kDispositivo:
+            hecho = ::symlink("/dev/zero", ruta.c_str()) == 0;
+            break;
+        case Estorbo::kSinFinDeLinea:
+            EscribirFichero(ruta, std::string(largo, '1'));
+            break;
+        case Estorbo::kEnlaceRoto:
+            hecho = ::symlink("no-such-file", ruta.c_str()) == 0;
+            break;
+    }
+    if (!hecho) throw std::runtime_error("cannot make " + ruta);
+}
 
 Ejecucion EjecutarTrvxLimitado(const std::string& dir, const std::vector<std::string>& args, const Limites& limites) {
     const std::string out = dir + "/.stdout", err = dir + "/.stderr";

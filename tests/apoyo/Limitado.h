@@ -3,6 +3,7 @@
 // of address space, bytes a file may grow to, and a time after which the
 // child is ended. A run that would exhaust the memory or wait forever with
 // the old behaviour then fails its test instead of taking the machine down.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -37,6 +38,13 @@ struct Limites {
     std::uint64_t fichero = 0;  // largest file the child may write (a longer write fails); 0: none
     unsigned segundos = 30;     // the child is ended after this
 };
+
+// What a new user may put where an input file should be.
+enum class Estorbo { kDirectorio, kTuberia, kDispositivo, kSinFinDeLinea, kEnlaceRoto };
+// Puts at `ruta` (removing what was there) a directory, a named pipe, a link
+// to /dev/zero, a file of `largo` characters without a line end, or a link
+// that leads nowhere.
+void ColocarEstorbo(const std::string& ruta, Estorbo tipo, std::size_t largo = 0);
 
 // Runs trvx with `args` in `dir` (standard input empty) under `limites`.
 Ejecucion EjecutarTrvxLimitado(const std::string& dir, const std::vector<std::string>& args, const Limites& limites);
