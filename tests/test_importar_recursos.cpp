@@ -29,6 +29,7 @@
 #include "control/ErrorFatal.h"
 #include "control/LectorLineas.h"
 #include "importar/LectorBed.h"
+#include "importar/LectorVcf.h"
 
 namespace ap = trvx::apoyo;
 namespace fs = std::filesystem;
@@ -224,5 +225,58 @@ TEST(ImportarRecursos, AStoppedImportLeavesNothingBehind) {
             << texto;
         ::unlink(err.c_str());
         EXPECT_EQ(Nombres(dir.Ruta()), antes);
+    }
+}
+
+// A compressed VCF or BCF cut at a block boundary reads as a shorter file
+// (htslib only warns): it is refused for its missing end-of-file block
+// instead of giving the variants before the cut as the whole data.
+TEST(LectorVcf, ACompressedFileCutAtABlockIsRefused) {
+    ap::DirectorioTemporal dir;
+    constexpr int kRegistros = 3000, kMuestras = 40;
+    std::string t = "##fileformat=VCFv4.2\n##contig=<ID=1>\n##FORMAT=<ID=GT,Number=1,Type=String,Description=\"GT\">\n"
+                    "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT";
+    for (int i = 0; i < kMuestras; ++i) t += "\ts" + std::to_string(i);
+    t += "\n";
+    std::mt19937_64 azar(9);
+    const char* const gt[3] = {"0/0", "0/1", "1/1"};
+    for (int v = 1; v <= kRegistros; ++v) {
+        t += "1\t" + std::to_string(v) + "\tm" + std::to_string(v) + "\tA\tG\t.\t.\t.\tGT";
+        for (int i = 0; i < kMuestras; ++i) t += std::string("\t") + gt[azar() % 3];
+        t += "\n";
+    }
+    ap::EscribirFichero(dir / "a.vcf", t);
+    ap::ComprimirBgzf(dir / "a.vcf", dir / "a.vcf.gz");
+    ap::ConvertirABcf(dir / "a.vcf", dir / "a.bcf");
+    for (const char* nombre : {"a.vcf.gz", "a.bcf"}) {
+        SCOPED_TRACE(nombre);
+        long long registros = 0;
+        {
+            trvx::LectorVcf entero(dir / nombre);
+            trvx::Variante v;
+            while (entero.Siguiente(v)) ++registros;
+        }
+        EXPECT_EQ(registros, kRegistros);
+        // Blocks: 18 bytes of header, whose last two hold the block's size - 1.
+        const std::string datos = ap::LeerFichero(dir / nombre);
+        std::vector<std::size_t> inicios;
+        for (std::size_t p = 0; p + 18 <= datos.size();) {
+            inicios.push_back(p);
+            p += (static_cast<unsigned char>(datos[p + 16]) | static_cast<unsigned char>(datos[p + 17]) << 8) + 1u;
+        }
+        ASSERT_GE(inicios.size(), 4u) << "too few blocks to cut";
+        // Without the last block of data and the end-of-file block.
+        const std::string cortado = dir / (std::string("cortado-") + nombre);
+        ap::EscribirFichero(cortado, datos.substr(0, inicios[inicios.size() - 2]));
+        try {
+            trvx::LectorVcf lector(cortado);
+            trvx::Variante v;
+            long long leidos = 0;
+            while (lector.Siguiente(v)) ++leidos;
+            ADD_FAILURE() << "the cut file gave " << leidos << " of " << kRegistros << " records as the whole data";
+        } catch (const trvx::ErrorFatal& e) {
+            EXPECT_NE(std::string(e.detalle()).find("has no end-of-file block; it is truncated"), std::string::npos)
+                << e.detalle();
+        }
     }
 }
