@@ -7,20 +7,19 @@
 // The runs get a limit on their address space (but under the address
 // sanitizer, which cannot run under one) and an alarm, so that the old
 // behaviour fails its test instead of filling the memory or waiting forever.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <thread>
-
-#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Apoyo.h"
@@ -104,17 +103,21 @@ TEST(ImportarRecursos, InputsThatAreNoReadableTables) {
     };
     const std::string largo = "line 1: longer than " + std::to_string(trvx::kMaxLineaTabla) + " characters";
     const Caso casos[] = {
-        {"pheno.txt", con({"--pheno", "pheno.txt"}), ap::Estorbo::kTuberia, "phenotype file pheno.txt: is not a regular file"},
+        {"pheno.txt", con({"--pheno", "pheno.txt"}), ap::Estorbo::kTuberia,
+         "phenotype file pheno.txt: is not a regular file"},
         {"pheno.txt", con({"--pheno", "pheno.txt"}), ap::Estorbo::kDispositivo,
          "phenotype file pheno.txt: is not a regular file"},
         {"pheno.txt", con({"--pheno", "pheno.txt"}), ap::Estorbo::kSinFinDeLinea, "pheno.txt " + largo},
-        {"pheno.txt", con({"--pheno", "pheno.txt"}), ap::Estorbo::kDirectorio, "phenotype file pheno.txt: is a directory"},
-        {"within.txt", con({"--within", "within.txt"}), ap::Estorbo::kTuberia, "cluster file within.txt: is not a regular file"},
+        {"pheno.txt", con({"--pheno", "pheno.txt"}), ap::Estorbo::kDirectorio,
+         "phenotype file pheno.txt: is a directory"},
+        {"within.txt", con({"--within", "within.txt"}), ap::Estorbo::kTuberia,
+         "cluster file within.txt: is not a regular file"},
         {"within.txt", con({"--within", "within.txt"}), ap::Estorbo::kSinFinDeLinea, "within.txt " + largo},
         {"cf.txt", con({"--filter-controls", "cf.txt"}), ap::Estorbo::kDispositivo,
          "filter-controls file cf.txt: is not a regular file"},
         {"cf.txt", con({"--filter-controls", "cf.txt"}), ap::Estorbo::kSinFinDeLinea, "cf.txt " + largo},
-        {"lista.txt", con({"--extract", "lista.txt"}), ap::Estorbo::kTuberia, "variant list lista.txt: is not a regular file"},
+        {"lista.txt", con({"--extract", "lista.txt"}), ap::Estorbo::kTuberia,
+         "variant list lista.txt: is not a regular file"},
         {"lista.txt", con({"--extract", "lista.txt"}), ap::Estorbo::kSinFinDeLinea, "lista.txt " + largo},
         {"d.fam", plink, ap::Estorbo::kTuberia, "individual file d.fam: is not a regular file"},
         {"d.fam", plink, ap::Estorbo::kSinFinDeLinea, "d.fam " + largo},
@@ -122,8 +125,13 @@ TEST(ImportarRecursos, InputsThatAreNoReadableTables) {
         {"d.bim", plink, ap::Estorbo::kSinFinDeLinea, "d.bim " + largo},
         {"d.bed", plink, ap::Estorbo::kTuberia, "genotype file d.bed: is not a regular file"},
         {"d.bed", plink, ap::Estorbo::kDirectorio, "genotype file d.bed: is a directory"},
-        {"x.vcf", {"--vcf", "x.vcf", "--pheno", "pheno.txt"}, ap::Estorbo::kTuberia, "genotype file x.vcf: is not a regular file"},
-        {"x.vcf", {"--vcf", "x.vcf", "--pheno", "pheno.txt"}, ap::Estorbo::kDispositivo,
+        {"x.vcf",
+         {"--vcf", "x.vcf", "--pheno", "pheno.txt"},
+         ap::Estorbo::kTuberia,
+         "genotype file x.vcf: is not a regular file"},
+        {"x.vcf",
+         {"--vcf", "x.vcf", "--pheno", "pheno.txt"},
+         ap::Estorbo::kDispositivo,
          "genotype file x.vcf: is not a regular file"},
     };
     for (const Caso& c : casos) {
@@ -180,7 +188,8 @@ TEST(LectorBed, ABimThatShrinksWhileReadIsRefused) {
         ADD_FAILURE() << "the shortened .bim passed for the end of the data after " << leidas << " variants";
     } catch (const trvx::ErrorFatal& e) {
         EXPECT_EQ(leidas, 2);
-        EXPECT_NE(std::string(e.detalle()).find("d.bim: ends after 2 of its 6 variants"), std::string::npos) << e.detalle();
+        EXPECT_NE(std::string(e.detalle()).find("d.bim: ends after 2 of its 6 variants"), std::string::npos)
+            << e.detalle();
     }
 }
 
@@ -234,8 +243,9 @@ TEST(ImportarRecursos, AStoppedImportLeavesNothingBehind) {
 TEST(LectorVcf, ACompressedFileCutAtABlockIsRefused) {
     ap::DirectorioTemporal dir;
     constexpr int kRegistros = 3000, kMuestras = 40;
-    std::string t = "##fileformat=VCFv4.2\n##contig=<ID=1>\n##FORMAT=<ID=GT,Number=1,Type=String,Description=\"GT\">\n"
-                    "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT";
+    std::string t =
+        "##fileformat=VCFv4.2\n##contig=<ID=1>\n##FORMAT=<ID=GT,Number=1,Type=String,Description=\"GT\">\n"
+        "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT";
     for (int i = 0; i < kMuestras; ++i) t += "\ts" + std::to_string(i);
     t += "\n";
     std::mt19937_64 azar(9);

@@ -74,9 +74,9 @@ struct CorridaTerminada {
         }
         ap::EscribirConjuntoPlink(dir / "d", m, fam);
         ap::EscribirFichero(dir / "w.txt", within);
-        const ap::Ejecucion i = ap::EjecutarTrvxCon(dir.Ruta(), {"import", "--bfile", "d", "--within", "w.txt",
-                                                                 "--filter-share", "0.3", "--threshold", "0.5",
-                                                                 "--workers", "2", "--out", "run"});
+        const ap::Ejecucion i =
+            ap::EjecutarTrvxCon(dir.Ruta(), {"import", "--bfile", "d", "--within", "w.txt", "--filter-share", "0.3",
+                                             "--threshold", "0.5", "--workers", "2", "--out", "run"});
         EXPECT_EQ(i.estado, 0) << i.errorEstandar;
         const ap::Ejecucion e = ap::EjecutarTrvx(dir / "run");
         EXPECT_EQ(e.estado, 0) << e.errorEstandar;
@@ -114,8 +114,10 @@ TEST(InformeRecursos, RunFilesThatAreNoReadableFiles) {
     };
     const Caso casos[] = {
         {"DatosEntrada.txt", ap::Estorbo::kDirectorio, 0, false, "cannot open run/DatosEntrada.txt: is a directory"},
-        {"DatosEntrada.txt", ap::Estorbo::kTuberia, 0, false, "cannot open run/DatosEntrada.txt: is not a regular file"},
-        {"DatosEntrada.txt", ap::Estorbo::kDispositivo, 0, false, "cannot open run/DatosEntrada.txt: is not a regular file"},
+        {"DatosEntrada.txt", ap::Estorbo::kTuberia, 0, false,
+         "cannot open run/DatosEntrada.txt: is not a regular file"},
+        {"DatosEntrada.txt", ap::Estorbo::kDispositivo, 0, false,
+         "cannot open run/DatosEntrada.txt: is not a regular file"},
         {"DatosEntrada.txt", ap::Estorbo::kSinFinDeLinea, parametros, false,
          "run/DatosEntrada.txt line 1: longer than " + std::to_string(parametros - 1) + " characters"},
         {"out/Resultados/Res_1.txt", ap::Estorbo::kDirectorio, 0, false,
@@ -136,7 +138,8 @@ TEST(InformeRecursos, RunFilesThatAreNoReadableFiles) {
          "run/out/ResCondicional.txt line 1: longer than"},
         {"variables.tsv", ap::Estorbo::kTuberia, 0, false, "cannot open run/variables.tsv: is not a regular file"},
         {"variables.tsv", ap::Estorbo::kDispositivo, 0, false, "cannot open run/variables.tsv: is not a regular file"},
-        {"variables.tsv", ap::Estorbo::kEnlaceRoto, 0, false, "cannot open run/variables.tsv: No such file or directory"},
+        {"variables.tsv", ap::Estorbo::kEnlaceRoto, 0, false,
+         "cannot open run/variables.tsv: No such file or directory"},
         {"variables.tsv", ap::Estorbo::kSinFinDeLinea, tabla, false,
          "run/variables.tsv line 1: longer than " + std::to_string(tabla - 1) + " characters"},
         {"in/C2.txt", ap::Estorbo::kTuberia, 0, false, "cannot open study file run/in/C2.txt: is not a regular file"},
@@ -221,9 +224,10 @@ TEST(CatalogoVariables, ACountBeyondTheMemoryIsRefusedBeforeSizing) {
     ap::EscribirFichero(dir / "variables.tsv", "variable\tid\tchr\tpos\tallele1\tallele2\n1\trs1\t1\t10\tA\tG\n");
     ap::Limites l;
     l.memoria = ap::kConAsan ? 0 : 256 * ap::kMiB;
-    EXPECT_EQ(FalloEnHijo([&] { trvx::CatalogoVariables c(dir / "variables.tsv", std::numeric_limits<std::int32_t>::max()); },
-                          {"the descriptions of 2147483647 variables", "bytes this process may use"}, l),
-              0)
+    EXPECT_EQ(
+        FalloEnHijo([&] { trvx::CatalogoVariables c(dir / "variables.tsv", std::numeric_limits<std::int32_t>::max()); },
+                    {"the descriptions of 2147483647 variables", "bytes this process may use"}, l),
+        0)
         << kSentidoFallo;
 }
 
@@ -244,7 +248,9 @@ TEST(Clasificacion, RowsBeyondTheMemorySayWhatRanOut) {
             c.Anadir(f);
         }
     };
-    EXPECT_EQ(FalloEnHijo(anadir, {"not enough memory for the ", " rows of the report (--top N keeps fewer), "}, l), 0)
+    EXPECT_EQ(FalloEnHijo(anadir,
+                          {"not enough memory for the ", " rows of the report kept so far (--top N keeps fewer), "}, l),
+              0)
         << kSentidoFallo;
 }
 

@@ -52,7 +52,8 @@ void LectorBed::LeerFam() {
         } catch (const std::bad_alloc&) {
             // Each individual is held in the list and in the table of IIDs,
             // whose storage doubles as it grows.
-            fam.FaltaMemoriaFilas(MultiplicarSaturado(individuos_.size() + 1, 2 * (sizeof(Individuo) + sizeof(std::string))));
+            fam.FaltaMemoriaFilas(
+                MultiplicarSaturado(individuos_.size() + 1, 2 * (sizeof(Individuo) + sizeof(std::string))));
         }
     }
     if (individuos_.empty()) throw ErrorFatal("", prefijo_ + ".fam: no individuals");

@@ -50,8 +50,8 @@ CatalogoVariables::CatalogoVariables(const std::string& ruta, std::int32_t numVa
     // One description per variable of the run, whatever the file holds.
     const std::uint64_t V = static_cast<std::uint64_t>(std::max<std::int32_t>(numVariables, 0));
     const std::uint64_t bytes = MultiplicarSaturado(V, sizeof(DescripcionVariable) + 1);
-    ComprobarMemoria("", "the descriptions of " + std::to_string(V) + " variables (line 1 of DatosEntrada.txt) for " + ruta,
-                     bytes);
+    ComprobarMemoria(
+        "", "the descriptions of " + std::to_string(V) + " variables (line 1 of DatosEntrada.txt) for " + ruta, bytes);
     std::vector<char> vista;
     try {
         filas_.resize(static_cast<std::size_t>(V));

@@ -10,25 +10,26 @@ namespace trvx {
 
 void Clasificacion::Anadir(const FilaInforme& f) {
     ++vistas_;
-    if (!limite_) {
-        try {
+    try {
+        if (!limite_) {
             filas_.push_back(f);
-        } catch (const std::bad_alloc&) {
-            // The storage of the rows doubles as it grows.
-            FaltaMemoria("", "the " + std::to_string(vistas_) + " rows of the report (--top N keeps fewer)",
-                         MultiplicarSaturado(filas_.size() * 2, sizeof(FilaInforme)));
+            return;
         }
-        return;
-    }
-    if (*limite_ == 0) return;
-    // Max-heap under VaAntes: its top is the row ranked last.
-    if (filas_.size() < *limite_) {
-        filas_.push_back(f);
-        std::push_heap(filas_.begin(), filas_.end(), VaAntes);
-    } else if (VaAntes(f, filas_.front())) {
-        std::pop_heap(filas_.begin(), filas_.end(), VaAntes);
-        filas_.back() = f;
-        std::push_heap(filas_.begin(), filas_.end(), VaAntes);
+        if (*limite_ == 0) return;
+        // Max-heap under VaAntes: its top is the row ranked last.
+        if (filas_.size() < *limite_) {
+            filas_.push_back(f);
+            std::push_heap(filas_.begin(), filas_.end(), VaAntes);
+        } else if (VaAntes(f, filas_.front())) {
+            std::pop_heap(filas_.begin(), filas_.end(), VaAntes);
+            filas_.back() = f;
+            std::push_heap(filas_.begin(), filas_.end(), VaAntes);
+        }
+    } catch (const std::bad_alloc&) {
+        // The storage of the rows doubles as it grows.
+        FaltaMemoria("",
+                     "the " + std::to_string(filas_.size() + 1) + " rows of the report kept so far (--top N keeps fewer)",
+                     MultiplicarSaturado(filas_.size() * 2, sizeof(FilaInforme)));
     }
 }
 
