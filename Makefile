@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 # Where `make install` puts the program: $(PREFIX)/bin.
 PREFIX ?= /usr/local
 
-.PHONY: all test bench demo install clean deps
+.PHONY: all test bench demo ejemplo-plink install clean deps
 
 # Installs what a fresh Debian machine lacks (shared with .ci/run).
 deps:
@@ -26,9 +26,16 @@ demo: deps
 	cmake --build build-release -j $(JOBS) --target trvx
 	bash examples/demo/ejecutar.sh build-release/trvx
 
-install: deps
+# The example PLINK set through import, scan and report, in plink-run/.
+ejemplo-plink: deps
 	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release
 	cmake --build build-release -j $(JOBS) --target trvx
+	bash examples/plink/ejecutar.sh build-release/trvx
+
+# Installs trvx, and trvx-mpi where MPI is found.
+install: deps
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release
+	cmake --build build-release -j $(JOBS) --target programas
 	cmake --install build-release --prefix "$(PREFIX)"
 
 clean:

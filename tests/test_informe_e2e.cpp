@@ -447,6 +447,42 @@ TEST(Informe, EpistaticModelRowsCarryTheIntermediateRecordsAndTheFilter) {
     ComprobarImagen(run.dir / "report.svg", "epistatic-model scan");
 }
 
+// ---- the shipped example, imported ------------------------------------------
+
+// The example PLINK set through import, scan and report: the planted pair
+// heads the table by name and genotype, the heading gives each study's own
+// size (the smaller study's files are padded), and the picture names it.
+TEST(Informe, TheExampleSetThroughImportScanAndReportNamesThePlantedPair) {
+    ap::DirectorioTemporal dir;
+    const std::string ejemplo = std::string(TRVX_EJEMPLOS) + "/plink/";
+    const auto i = ap::EjecutarTrvxCon(dir.Ruta(), {"import", "--bfile", ejemplo + "ejemplo", "--within",
+                                                    ejemplo + "estratos.txt", "--workers", "2", "--out", "run"});
+    ASSERT_EQ(i.estado, 0) << i.errorEstandar;
+    ASSERT_EQ(ap::EjecutarTrvx(dir / "run").estado, 0);
+    const auto e = ap::EjecutarTrvxCon(dir / "run", {"report"});
+    ASSERT_EQ(e.estado, 0) << e.errorEstandar;
+
+    const Informe inf = LeerInforme(dir / "run/report.tsv");
+    ASSERT_EQ(inf.filas.size(), 1u);
+    const auto& f = inf.filas[0];
+    EXPECT_EQ(f.at("id_1") + " " + f.at("genotype_1") + " " + f.at("id_2") + " " + f.at("genotype_2"),
+              "rs1007 BB rs1023 AA");
+    // Sizes study by study, counted from the import's list of individuals.
+    std::map<std::string, std::vector<int>> tamanos = {{"F", {0, 0}}, {"C", {0, 0}}};
+    const auto individuos = Lineas(ap::LeerFichero(dir / "run/individuals.tsv"));
+    for (std::size_t n = 1; n < individuos.size(); ++n) {
+        const auto campos = Partir(individuos[n], '\t');
+        ++tamanos.at(campos.at(1)).at(std::stoul(campos.at(0)) - 1);
+    }
+    ASSERT_NE(tamanos["F"][0], tamanos["F"][1]) << "the example's strata differ in size";
+    const std::string esperado = "2 studies; cases " + std::to_string(tamanos["F"][0]) + ", " +
+                                 std::to_string(tamanos["F"][1]) + "; controls " + std::to_string(tamanos["C"][0]) +
+                                 ", " + std::to_string(tamanos["C"][1]) + ";";
+    EXPECT_EQ(inf.comentarios.at(1).rfind(esperado, 0), 0u) << inf.comentarios.at(1);
+    ComprobarImagen(dir / "run/report.svg", "rs1007 BB \xC3\x97 rs1023 AA");
+    EXPECT_NE(ap::LeerFichero(dir / "run/report.svg").find("position in kb"), std::string::npos);
+}
+
 // ---- usage and failures ------------------------------------------------------
 
 TEST(Informe, HelpPrintsTheUsage) {

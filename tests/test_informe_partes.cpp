@@ -13,9 +13,11 @@
 #include "informe/CatalogoVariables.h"
 #include "informe/Clasificacion.h"
 #include "informe/CorridaInforme.h"
+#include "informe/EjeGenoma.h"
 #include "informe/GraficoSVG.h"
 #include "informe/LectorResultados.h"
 #include "informe/MapaGenoma.h"
+#include "informe/TamanosEstudios.h"
 #include "salida/FicheroProvisional.h"
 
 namespace {
@@ -149,6 +151,97 @@ TEST(MapaGenoma, ChromosomesInNaturalOrderLaidEndToEnd) {
     const MapaGenoma numeros(sin, 40);
     EXPECT_FALSE(numeros.ConPosiciones());
     EXPECT_EQ(numeros.Coordenada(17), 17);
+}
+
+TEST(TamanosEstudios, IndividualsOfEachStudyAndGroupAreCounted) {
+    ParametrosEntrada p;
+    p.intNumEstudios = 3;
+    p.lngNumIndividuosF = 3;
+    p.lngNumIndividuosC = 2;
+    p.lngNumIndividuosCF = 1;
+    ap::DirectorioTemporal dir;
+    ap::EscribirFichero(dir / "individuals.tsv",
+                        "study\tgroup\tposition\tFID\tIID\n1\tF\t1\ta\ta\n1\tF\t2\tb\tb\n1\tC\t1\tc\tc\r\n"
+                        "3\tF\t1\td\td\n3\tCF\t1\te\te\n\n3\tC\t1\tf\tf\n3\tC\t2\tg\tg\n");
+    const TamanosEstudios t = LeerTamanosEstudios(dir / "individuals.tsv", p);
+    EXPECT_EQ(t.casos, (std::vector<std::int64_t>{2, 0, 1}));
+    EXPECT_EQ(t.controles, (std::vector<std::int64_t>{1, 0, 2}));
+    EXPECT_EQ(t.filtro, (std::vector<std::int64_t>{0, 0, 1}));
+    EXPECT_EQ(TamanosDeFicheros(p).casos, (std::vector<std::int64_t>{3, 3, 3}));
+
+    const std::pair<std::string, const char*> malos[] = {
+        {"1\tF\n", "line 2: has 2 fields"},
+        {"4\tF\t1\ta\ta\n", "line 2: study \"4\""},
+        {"0\tF\t1\ta\ta\n", "line 2: study \"0\""},
+        {"1\tF\t1\ta\ta\n1\tX\t1\tb\tb\n", "line 3: group \"X\""},
+        {"2\tC\t1\ta\ta\n2\tC\t2\tb\tb\n2\tC\t3\tc\tc\n", "line 4: study 2 holds more C individuals"},
+    };
+    for (const auto& [filas, dice] : malos) {
+        ap::EscribirFichero(dir / "malo.tsv", "study\tgroup\tposition\tFID\tIID\n" + filas);
+        try {
+            LeerTamanosEstudios(dir / "malo.tsv", p);
+            ADD_FAILURE() << "accepted: " << filas;
+        } catch (const ErrorFatal& e) {
+            EXPECT_NE(std::string(e.detalle()).find(dice), std::string::npos) << e.detalle();
+        }
+    }
+}
+
+TEST(TamanosEstudios, TextGivesOneNumberTheListOrTheRange) {
+    const std::pair<std::vector<std::int64_t>, const char*> casos[] = {
+        {{64, 64, 64}, "64"},
+        {{64, 52}, "64, 52"},
+        {{1, 2, 3, 4, 5, 6, 7, 8}, "1, 2, 3, 4, 5, 6, 7, 8"},
+        {{9, 2, 3, 4, 5, 6, 7, 8, 40}, "2 to 40"},
+    };
+    for (const auto& [v, texto] : casos) EXPECT_EQ(TextoPorEstudio(v), texto);
+    EXPECT_TRUE(TodosIguales({5, 5}));
+    EXPECT_FALSE(TodosIguales({5, 6}));
+}
+
+// Position ticks: in the unit of the longest chromosome, only within
+// chromosomes wide enough, never at a chromosome's ends.
+TEST(EjeGenoma, PositionTicksFallWithinWideChromosomesAwayFromTheirEnds) {
+    struct Caso {
+        const char* filas;  // variables.tsv rows after the header
+        double pixeles;     // width of the whole axis
+        const char* unidad;
+        std::vector<double> lugares;
+        std::vector<std::string> textos;
+    };
+    const Caso casos[] = {
+        // Two chromosomes of 300 kb, 340 pixels each: 100 and 200 kb in both.
+        {"1\ta\t1\t300000\tA\tG\n2\tb\t2\t300000\tA\tG\n", 680, "kb",
+         {100000, 200000, 400000, 500000}, {"100", "200", "100", "200"}},
+        // A chromosome of 250 Mb beside one too narrow for ticks.
+        {"1\ta\t1\t250000000\tA\tG\n2\tb\t2\t5000000\tA\tG\n", 1020, "Mb",
+         {50e6, 100e6, 150e6, 200e6}, {"50", "100", "150", "200"}},
+        // Too narrow everywhere: names only.
+        {"1\ta\t1\t900\tA\tG\n2\tb\t2\t900\tA\tG\n", 200, "bp", {}, {}},
+    };
+    for (const Caso& c : casos) {
+        ap::DirectorioTemporal dir;
+        ap::EscribirFichero(dir / "v.tsv", std::string("variable\tid\tchr\tpos\tallele1\tallele2\n") + c.filas);
+        const CatalogoVariables cat(dir / "v.tsv", 2);
+        const MapaGenoma mapa(cat, 2);
+        std::vector<double> lugares;
+        std::vector<std::string> textos;
+        const bool alguna = MarcasPosicion(mapa, c.pixeles / mapa.Longitud(), [&](double l, const std::string& t) {
+            lugares.push_back(l);
+            textos.push_back(t);
+        });
+        EXPECT_STREQ(UnidadDe(mapa).nombre, c.unidad) << c.filas;
+        EXPECT_EQ(alguna, !c.lugares.empty()) << c.filas;
+        EXPECT_EQ(textos, c.textos) << c.filas;
+        ASSERT_EQ(lugares.size(), c.lugares.size()) << c.filas;
+        for (std::size_t i = 0; i < lugares.size(); ++i) EXPECT_NEAR(lugares[i], c.lugares[i], 1e-6) << c.filas;
+        EXPECT_EQ(TituloGenoma(mapa, alguna),
+                  alguna ? "chromosome, position in " + std::string(c.unidad) : "chromosome and position");
+    }
+    const CatalogoVariables sin;
+    const MapaGenoma numeros(sin, 40);
+    EXPECT_FALSE(MarcasPosicion(numeros, 10, [](double, const std::string&) { ADD_FAILURE(); }));
+    EXPECT_EQ(TituloGenoma(numeros, false), "variable number");
 }
 
 TEST(GraficoSVG, TextIsEscapedAndTicksAreRound) {

@@ -142,6 +142,13 @@ TEST(InformeRecursos, RunFilesThatAreNoReadableFiles) {
          "cannot open run/variables.tsv: No such file or directory"},
         {"variables.tsv", ap::Estorbo::kSinFinDeLinea, tabla, false,
          "run/variables.tsv line 1: longer than " + std::to_string(tabla - 1) + " characters"},
+        {"individuals.tsv", ap::Estorbo::kTuberia, 0, false, "cannot open run/individuals.tsv: is not a regular file"},
+        {"individuals.tsv", ap::Estorbo::kDispositivo, 0, false,
+         "cannot open run/individuals.tsv: is not a regular file"},
+        {"individuals.tsv", ap::Estorbo::kEnlaceRoto, 0, false,
+         "cannot open run/individuals.tsv: No such file or directory"},
+        {"individuals.tsv", ap::Estorbo::kSinFinDeLinea, tabla, false,
+         "run/individuals.tsv line 1: longer than " + std::to_string(tabla - 1) + " characters"},
         {"in/C2.txt", ap::Estorbo::kTuberia, 0, false, "cannot open study file run/in/C2.txt: is not a regular file"},
     };
     for (const Caso& c : casos) {

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Writes the example PLINK binary set (ejemplo.bed/.bim/.fam) and its cluster
 file (estratos.txt): two strata of cases and controls, 40 variants with random
-genotypes, and one planted pair: cases carry genotype BB at rs1007 together
-with AA at rs1023 far more often than controls. A hard pair scan finds it in
-both strata. Run from this directory: python3 generar.py"""
+genotypes (20 on each of chromosomes 1 and 2, 15 kb apart), and one planted
+pair: cases carry genotype BB at rs1007 together with AA at rs1023 far more
+often than controls. A hard pair scan finds it in both strata. Run from this
+directory: python3 generar.py"""
 import random
 
 random.seed(2024)
@@ -43,7 +44,7 @@ with open("ejemplo.bed", "wb") as f:
             f.write(bytes([byte]))
 with open("ejemplo.bim", "w") as f:
     for v in range(1, VARIANTES + 1):
-        f.write(f"{1 + (v - 1) // 20}\trs{1000 + v}\t0\t{v * 15000}\tA\tB\n")
+        f.write(f"{1 + (v - 1) // 20}\trs{1000 + v}\t0\t{(1 + (v - 1) % 20) * 15000}\tA\tB\n")
 with open("ejemplo.fam", "w") as f:
     for fid, iid, sexo, fen, _ in individuos:
         f.write(f"{fid} {iid} 0 0 {sexo} {fen}\n")

@@ -8,10 +8,9 @@
 #include "control/LectorLineas.h"
 #include "control/LineaOrdenes.h"
 #include "control/Memoria.h"
+#include "informe/CorridaInforme.h"
 
 namespace trvx {
-
-namespace {
 
 std::vector<std::string_view> CamposTab(std::string_view linea) {
     std::vector<std::string_view> campos;
@@ -24,16 +23,15 @@ std::vector<std::string_view> CamposTab(std::string_view linea) {
     }
 }
 
+namespace {
+
 enum Columna { kVariable, kId, kChr, kPos, kAlelo1, kAlelo2, kColumnas };
 constexpr std::array<const char*, kColumnas> kNombres = {"variable", "id", "chr", "pos", "allele1", "allele2"};
 
 }  // namespace
 
 CatalogoVariables::CatalogoVariables(const std::string& ruta, std::int32_t numVariables) {
-    OpcionesLectura o;
-    o.soloRegular = true;
-    o.maxLinea = kMaxLineaTabla;
-    LectorLineas lector(ruta, o);
+    LectorLineas lector(ruta, LecturaCorrida(kMaxLineaTabla));
     if (!lector.Abierto()) throw ErrorFatal("", "cannot open " + ruta + ": " + lector.Razon());
     std::string_view linea;
     if (!lector.Siguiente(linea)) throw ErrorFatal("", ruta + " is empty; its first line names the columns");

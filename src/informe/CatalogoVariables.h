@@ -10,6 +10,7 @@
 // labels.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace trvx {
@@ -42,5 +43,8 @@ private:
     const DescripcionVariable* Fila(std::int32_t v) const;
     std::vector<DescripcionVariable> filas_;  // variable v is element v - 1
 };
+
+// The fields of one line of a tab-separated file.
+std::vector<std::string_view> CamposTab(std::string_view linea);
 
 }  // namespace trvx

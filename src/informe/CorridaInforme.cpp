@@ -1,6 +1,7 @@
 #include "informe/CorridaInforme.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include "control/ErrorFatal.h"
 
@@ -36,6 +37,18 @@ const char* NombreOrden(int K) {
 }
 
 }  // namespace
+
+OpcionesLectura LecturaCorrida(std::size_t maxLinea) {
+    OpcionesLectura o;
+    o.soloRegular = true;
+    o.maxLinea = maxLinea;
+    return o;
+}
+
+bool PresenteEnCorrida(const std::string& ruta) {
+    std::error_code ec;
+    return std::filesystem::symlink_status(ruta, ec).type() != std::filesystem::file_type::not_found;
+}
 
 std::string RutaDesde(const std::string& dir, const std::string& ruta) {
     if (!ruta.empty() && ruta[0] == '/') return ruta;

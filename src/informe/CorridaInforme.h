@@ -2,9 +2,11 @@
 // A finished run as the report sees it: the run directory, its parameters
 // (DatosEntrada.txt read from that directory, relative paths in it taken from
 // there), and which analysis those parameters name.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "control/LectorLineas.h"
 #include "control/ParametrosEntrada.h"
 
 namespace trvx {
@@ -33,6 +35,16 @@ struct CorridaInforme {
 // malformed, or names a run that leaves no results to report (the post-hoc
 // mode, a scan kind or order that runs nothing).
 CorridaInforme CargarCorridaInforme(const std::string& dir);
+
+// How the report reads a file of the run: a regular file only (a named pipe
+// would hold it, a device may never end), of lines of at most `maxLinea`
+// characters (a file without line ends cannot fill the memory).
+OpcionesLectura LecturaCorrida(std::size_t maxLinea);
+
+// True when anything stands under `ruta`, a link that leads nowhere
+// included: a file of the run that may be absent is read, and its faults
+// told, whenever something is there.
+bool PresenteEnCorrida(const std::string& ruta);
 
 // `ruta` as seen from the run directory: an absolute path is kept, a
 // relative one is put after `dir`.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <unordered_set>
 
+#include "informe/EjeGenoma.h"
 #include "informe/GraficoSVG.h"
 
 namespace trvx {
@@ -147,25 +148,15 @@ std::string Manhattan(const MarcoFigura& m, const std::vector<FilaInforme>& fila
     const double ancho = 1200, alto = 660;
     GraficoSVG g(ancho, alto);
     const double arriba = Encabezado(g, m, ancho);
-    const Area a{90, arriba, 1070, alto - arriba - 70};
+    const Area a{90, arriba, 1070, alto - arriba - 84};
     const double tope = Maximo(filas, m.umbral) * 1.22;  // room for the legend
     auto X = [&](double c) { return a.x + a.w * (c / mapa.Longitud()); };
     const auto& cromosomas = mapa.Cromosomas();
-    for (std::size_t i = 0; i < cromosomas.size(); ++i) {
-        const double x0 = X(cromosomas[i].inicio), x1 = X(cromosomas[i].fin);
-        if (i % 2 == 1) g.Rectangulo(x0, a.y, x1 - x0, a.h, "#f3f5f9");
-        if (mapa.ConPosiciones() && x1 - x0 >= 14)
-            g.Texto((x0 + x1) / 2, a.y + a.h + 18, cromosomas[i].nombre, 12, "middle", "#333");
-    }
+    for (std::size_t i = 1; i < cromosomas.size(); i += 2)
+        g.Rectangulo(X(cromosomas[i].inicio), a.y, X(cromosomas[i].fin) - X(cromosomas[i].inicio), a.h, "#f3f5f9");
     EjeValores(g, a, tope, m.nombreEstadistico);
     g.Linea(a.x, a.y + a.h, a.x + a.w, a.y + a.h, "#333");
-    if (!mapa.ConPosiciones())
-        for (double v : MarcasEje(1, mapa.Longitud() - 1, 8)) {
-            g.Linea(X(v), a.y + a.h, X(v), a.y + a.h + 5, "#333");
-            g.Texto(X(v), a.y + a.h + 18, TextoMarca(v), 12, "middle", "#333");
-        }
-    g.Texto(a.x + a.w / 2, a.y + a.h + 44, mapa.ConPosiciones() ? "chromosome and position" : "variable number", 14,
-            "middle");
+    EjeGenomaHorizontal(g, mapa, a.x, a.w, a.y + a.h, X, "");
     LineaUmbralHorizontal(g, a, m, tope);
     const auto puntos = Puntos(filas, 2, [&](const FilaInforme& f) {
         const double c = mapa.Coordenada(f.X[0]);
@@ -187,30 +178,47 @@ std::string MapaParejas(const MarcoFigura& m, const std::vector<FilaInforme>& fi
     const double ancho = 1100;
     GraficoSVG g(ancho, 0);
     const double arriba = Encabezado(g, m, ancho);
-    const Area a{110, arriba + 10, 680, 680};
-    g.Tamano(ancho, a.y + a.h + 70);
+    const Area a{120, arriba + 10, 680, 680};
+    g.Tamano(ancho, a.y + a.h + 84);
     auto X = [&](double c) { return a.x + a.w * (c / mapa.Longitud()); };
     auto Y = [&](double c) { return a.y + a.h - a.h * (c / mapa.Longitud()); };
     g.Rectangulo(a.x, a.y, a.w, a.h, "#fafafa", "#333");
-    for (const auto& c : mapa.Cromosomas()) {
+    // Every other chromosome of the first variable shaded, and the boundaries
+    // of both.
+    const auto& cromosomas = mapa.Cromosomas();
+    for (std::size_t i = 1; mapa.ConPosiciones() && i < cromosomas.size(); i += 2)
+        g.Rectangulo(X(cromosomas[i].inicio), a.y, X(cromosomas[i].fin) - X(cromosomas[i].inicio), a.h, "#f0f2f6");
+    for (const auto& c : cromosomas)
         if (mapa.ConPosiciones() && c.inicio > 0) {
-            g.Linea(X(c.inicio), a.y, X(c.inicio), a.y + a.h, "#c8c8c8");
-            g.Linea(a.x, Y(c.inicio), a.x + a.w, Y(c.inicio), "#c8c8c8");
+            g.Linea(X(c.inicio), a.y, X(c.inicio), a.y + a.h, "#b8b8b8");
+            g.Linea(a.x, Y(c.inicio), a.x + a.w, Y(c.inicio), "#b8b8b8");
         }
-        if (mapa.ConPosiciones() && X(c.fin) - X(c.inicio) >= 14) {
-            g.Texto((X(c.inicio) + X(c.fin)) / 2, a.y + a.h + 18, c.nombre, 12, "middle", "#333");
-            g.Texto(a.x - 8, (Y(c.inicio) + Y(c.fin)) / 2 + 4, c.nombre, 12, "end", "#333");
-        }
-    }
-    if (!mapa.ConPosiciones())
+    g.Rectangulo(a.x, a.y, a.w, a.h, "none", "#333");
+    g.Linea(a.x, a.y + a.h, a.x + a.w, a.y, "#e0e0e0", 1, "3 3");
+    EjeGenomaHorizontal(g, mapa, a.x, a.w, a.y + a.h, X, "first variable: ");
+    // The vertical axis: the same labels turned.
+    const bool conMarcas = MarcasPosicion(mapa, a.h / mapa.Longitud(), [&](double c, const std::string& t) {
+        g.Linea(a.x - 4, Y(c), a.x, Y(c), "#333");
+        g.Texto(a.x - 7, Y(c) + 3.5, t, 10, "end", "#555");
+    });
+    const double xNombre = conMarcas ? a.x - 42 : a.x - 8;
+    if (mapa.ConPosiciones()) {
+        for (const auto& c : cromosomas)
+            if (Y(c.inicio) - Y(c.fin) >= 14) {
+                const double yc = (Y(c.inicio) + Y(c.fin)) / 2;
+                if (conMarcas)
+                    g.Texto(xNombre, yc, c.nombre, 12, "middle", "#222", true, -90);
+                else
+                    g.Texto(xNombre, yc + 4, c.nombre, 12, "end", "#222");
+            }
+    } else {
         for (double v : MarcasEje(1, mapa.Longitud() - 1, 8)) {
-            g.Texto(X(v), a.y + a.h + 18, TextoMarca(v), 12, "middle", "#333");
+            g.Linea(a.x - 5, Y(v), a.x, Y(v), "#333");
             g.Texto(a.x - 8, Y(v) + 4, TextoMarca(v), 12, "end", "#333");
         }
-    g.Linea(a.x, a.y + a.h, a.x + a.w, a.y, "#e0e0e0", 1, "3 3");
-    const std::string eje = mapa.ConPosiciones() ? " variable: chromosome and position" : " variable: number";
-    g.Texto(a.x + a.w / 2, a.y + a.h + 46, "first" + eje, 14, "middle");
-    g.Texto(a.x - 62, a.y + a.h / 2, "second" + eje, 14, "middle", "#222", false, -90);
+    }
+    g.Texto(a.x - 72, a.y + a.h / 2, "second variable: " + TituloGenoma(mapa, conMarcas), 14, "middle", "#222", false,
+            -90);
 
     double lo = std::isfinite(m.umbral) ? m.umbral : 0, hi = Maximo(filas, m.umbral);
     for (const FilaInforme& f : filas)
@@ -231,7 +239,7 @@ std::string MapaParejas(const MarcoFigura& m, const std::vector<FilaInforme>& fi
     // Colour bar.
     const Area b{a.x + a.w + 40, a.y, 22, 360};
     for (int i = 0; i < 60; ++i)
-        g.Rectangulo(b.x, b.y + b.h * (59 - i) / 60.0, b.w, b.h / 60.0 + 0.6, ColorEscala(i / 59.0));
+        g.Rectangulo(b.x, b.y + b.h * (59 - i) / 60.0, b.w, b.h / 60.0 + (i > 0 ? 1.5 : 0), ColorEscala(i / 59.0));
     g.Rectangulo(b.x, b.y, b.w, b.h, "none", "#333");
     // The two ends, and the round ticks that do not crowd them.
     std::vector<double> marcas = {lo};
@@ -244,13 +252,27 @@ std::string MapaParejas(const MarcoFigura& m, const std::vector<FilaInforme>& fi
         g.Texto(b.x + b.w + 8, y + 4, TextoMarca(std::round(v * 100) / 100), 12);
     }
     g.Texto(b.x - 10, b.y + b.h / 2, m.nombreEstadistico, 13, "middle", "#222", false, -90);
+    // The threshold as a red mark on the scale: at its foot, unless fuzzy
+    // records bring groups below it.
+    const bool conUmbral = std::isfinite(m.umbral) && m.umbral >= lo && m.umbral <= hi;
+    if (conUmbral) {
+        const double yu = b.y + b.h - b.h * T(m.umbral);
+        g.Linea(b.x - 4, yu, b.x + b.w + 4, yu, kUmbral, 2.5);
+    }
     double y = b.y + b.h + 34;
-    g.Linea(b.x - 6, y - 4, b.x + 14, y - 4, kUmbral, 1.5, "6 4");
-    g.Texto(b.x + 20, y, "colours start at the", 11, "start", "#555");
-    g.Texto(b.x + 20, y + 14, m.textoUmbral, 11, "start", "#555");
+    if (conUmbral) {
+        g.Linea(b.x - 4, y - 4, b.x + 16, y - 4, kUmbral, 2.5);
+        g.Texto(b.x + 24, y, m.textoUmbral, 11, "start", "#444");
+        y += 26;
+    }
+    g.Circulo(b.x + 2, y - 4, r, ColorEscala(0), 1, "#333333");
+    g.Circulo(b.x + 14 + r, y - 4, r * 2.2, ColorEscala(1), 1, "#333333");
+    g.Texto(b.x + 24 + r * 3.2, y, "one dot per pair; stronger", 11, "start", "#444");
+    g.Texto(b.x + 24 + r * 3.2, y + 14, "pairs larger and brighter", 11, "start", "#444");
     if (m.conFiltro) {
-        g.Circulo(b.x + 4, y + 36, 5, kRechazado, 1, "#333333");
-        g.Texto(b.x + 20, y + 40, "rejected by the noise filter", 11);
+        y += 40;
+        g.Circulo(b.x + 6, y - 4, 5, kRechazado, 1, "#333333");
+        g.Texto(b.x + 24, y, "rejected by the noise filter", 11);
     }
     return g.Documento();
 }

@@ -17,13 +17,6 @@ NombresResultados NombresDe(AnalisisInforme analisis) {
     }
 }
 
-OpcionesLectura LecturaResultados() {
-    OpcionesLectura o;
-    o.soloRegular = true;
-    o.maxLinea = kMaxLineaLista;
-    return o;
-}
-
 std::string CitaLinea(std::string_view linea) {
     constexpr std::size_t kMaxCita = 80;
     if (linea.size() <= kMaxCita) return std::string(linea);
@@ -33,7 +26,7 @@ std::string CitaLinea(std::string_view linea) {
 namespace {
 
 void Abrir(std::optional<LectorLineas>& lector, const std::string& ruta) {
-    lector.emplace(ruta, LecturaResultados());
+    lector.emplace(ruta, LecturaCorrida(kMaxLineaLista));
     if (!lector->Abierto()) throw ErrorFatal("", "cannot open result file " + ruta + ": " + lector->Razon());
 }
 

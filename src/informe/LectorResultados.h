@@ -17,12 +17,6 @@
 
 namespace trvx {
 
-// How the report reads the files of a run (result lists, the filter's
-// verdicts, the conditional analysis' selection): regular files only, so
-// that a named pipe never holds it, and lines of at most kMaxLineaLista
-// characters, so that a file without line ends cannot fill the memory.
-OpcionesLectura LecturaResultados();
-
 // A line of an input as quoted in a message: its start when it is long.
 std::string CitaLinea(std::string_view linea);
 

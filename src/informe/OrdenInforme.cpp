@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 
 #include "control/ErrorFatal.h"
@@ -14,6 +13,7 @@
 #include "informe/LectorResultados.h"
 #include "informe/MapaGenoma.h"
 #include "informe/TablaInforme.h"
+#include "informe/TamanosEstudios.h"
 #include "posthoc/TokensLinea.h"
 #include "salida/FicheroProvisional.h"
 #include "salida/FormatoNumerico.h"
@@ -60,7 +60,7 @@ std::string Cuenta(double v) {
 std::int64_t Seleccionadas(const CorridaInforme& c) {
     if (c.analisis != AnalisisInforme::kCondicional) return 0;
     const std::string ruta = c.cfg.strRutaSalida + "ResCondicional.txt";
-    LectorLineas lector(ruta, LecturaResultados());
+    LectorLineas lector(ruta, LecturaCorrida(kMaxLineaLista));
     if (!lector.Abierto()) throw ErrorFatal("", "cannot open " + ruta + ": " + lector.Razon());
     std::int64_t n = 0;
     std::string_view linea;
@@ -70,21 +70,34 @@ std::int64_t Seleccionadas(const CorridaInforme& c) {
 
 struct Resumen {
     std::string analisis, estudios, pruebas, umbral, resultados;
+    std::string bonferroni;  // "0.05 / N tests = x", short, for the picture; empty when not stated
 };
 
-Resumen Resumir(const CorridaInforme& c, const Estadistico& e, const TablaInforme& tabla, std::uint64_t vistas,
-                std::size_t filas, std::optional<std::int64_t> top) {
+// "1 study", "2 studies".
+std::string Plural(std::uint64_t n, const char* uno, const char* varios) {
+    return std::to_string(n) + " " + (n == 1 ? uno : varios);
+}
+
+Resumen Resumir(const CorridaInforme& c, const Estadistico& e, const TablaInforme& tabla,
+                const TamanosEstudios& tamanos, std::uint64_t vistas, std::size_t filas,
+                std::optional<std::int64_t> top) {
     const ParametrosEntrada& p = c.p;
     const std::int64_t sel = Seleccionadas(c);
     const PruebasRealizadas pr = ContarPruebas(c, sel);
     Resumen r;
     r.analisis = DescribirAnalisis(c);
-    r.estudios = std::to_string(p.intNumEstudios) + " studies; per study " + std::to_string(p.lngNumIndividuosF) +
-                 " cases, " + std::to_string(p.lngNumIndividuosC) + " controls";
+    r.estudios = Plural(static_cast<std::uint64_t>(p.intNumEstudios), "study", "studies") + "; ";
+    if (TodosIguales(tamanos.casos) && TodosIguales(tamanos.controles))
+        r.estudios += "per study " + TextoPorEstudio(tamanos.casos) + " cases, " + TextoPorEstudio(tamanos.controles) +
+                      " controls";
+    else
+        r.estudios += "cases " + TextoPorEstudio(tamanos.casos) + "; controls " + TextoPorEstudio(tamanos.controles);
     if (c.analisis != AnalisisInforme::kCocienteChi && c.analisis != AnalisisInforme::kModelos)
         r.estudios += "; correction " + G(p.dblCorreccion);
     if (c.Filtro() && c.analisis != AnalisisInforme::kCocienteChi)
-        r.estudios += "; noise filter on, " + std::to_string(p.lngNumIndividuosCF) + " filter controls per study";
+        r.estudios += "; noise filter on, " +
+                      (TodosIguales(tamanos.filtro) ? TextoPorEstudio(tamanos.filtro) + " filter controls per study"
+                                                    : "filter controls " + TextoPorEstudio(tamanos.filtro));
     switch (c.analisis) {
         case AnalisisInforme::kCocienteChi:
             r.pruebas = Cuenta(pr.pruebas) + " pairs tested";
@@ -100,11 +113,13 @@ Resumen Resumir(const CorridaInforme& c, const Estadistico& e, const TablaInform
         r.pruebas += " (" + std::to_string(sel) +
                      " variables selected on their own at Z2 >= " + G(p.dblUmbralZ2Monogenico) + ")";
     r.umbral = e.umbral;
-    if (c.analisis != AnalisisInforme::kCocienteChi && pr.pruebas > 0)
+    if (c.analisis != AnalisisInforme::kCocienteChi && pr.pruebas > 0) {
         r.umbral += "; 0.05 / " + Cuenta(pr.pruebas) + " tests = " + G(0.05 / pr.pruebas);
+        r.bonferroni = "0.05 / " + Cuenta(pr.pruebas) + " tests = " + Breve(0.05 / pr.pruebas);
+    }
     const bool grupos = c.analisis == AnalisisInforme::kCombinaciones || c.analisis == AnalisisInforme::kCondicional;
-    r.resultados = std::to_string(tabla.Registros()) + " result records" +
-                   (grupos ? ", " + std::to_string(vistas) + " result groups" : std::string()) + "; rows: " +
+    r.resultados = Plural(tabla.Registros(), "result record", "result records") +
+                   (grupos ? ", " + Plural(vistas, "result group", "result groups") : std::string()) + "; rows: " +
                    (top ? "the " + std::to_string(filas) + " strongest (--top " + std::to_string(*top) + ")"
                         : "all " + std::to_string(filas));
     return r;
@@ -137,18 +152,13 @@ void EscribirSVG(FicheroProvisional& fichero, const CorridaInforme& c, const Est
     m.nombreEstadistico = e.nombre;
     m.umbral = e.valorUmbral;
     const std::string u = G(e.valorUmbral);
-    switch (c.analisis) {
-        case AnalisisInforme::kCocienteChi:
-            m.textoUmbral = "threshold: ratio \xE2\x89\xA5 " + u;
-            break;
-        case AnalisisInforme::kModelos:
-            m.textoUmbral = "threshold: chi-square \xE2\x89\xA5 " + u +
-                            " (p = " + Breve(ValorPBilateral(std::sqrt(e.valorUmbral))) + ")";
-            break;
-        default:
-            m.textoUmbral = "threshold: Z\xC2\xB2 \xE2\x89\xA5 " + u +
-                            " (p = " + Breve(ValorPBilateral(std::sqrt(e.valorUmbral))) + ")";
-    }
+    const std::string p = " (p = " + Breve(ValorPBilateral(std::sqrt(e.valorUmbral))) + ")";
+    const std::string criterio = c.analisis == AnalisisInforme::kCocienteChi ? "ratio \xE2\x89\xA5 " + u
+                                 : c.analisis == AnalisisInforme::kModelos  ? "chi-square \xE2\x89\xA5 " + u + p
+                                                                            : "Z\xC2\xB2 \xE2\x89\xA5 " + u + p;
+    m.textoUmbral = "threshold: " + criterio;
+    m.subtitulos.push_back("threshold in every study: " + criterio +
+                           (r.bonferroni.empty() ? "" : "; " + r.bonferroni));
     m.conFiltro = c.Filtro() && c.analisis != AnalisisInforme::kCocienteChi;
     const MapaGenoma mapa(catalogo, c.p.lngNumVariables);
     fichero.Salida().Texto(
@@ -160,10 +170,7 @@ void EscribirSVG(FicheroProvisional& fichero, const CorridaInforme& c, const Est
 // it the numbers stand for themselves.
 CatalogoVariables LeerCatalogo(const CorridaInforme& c) {
     const std::string ruta = c.dir + "variables.tsv";
-    std::error_code ec;
-    const auto estado = std::filesystem::symlink_status(ruta, ec);
-    if (estado.type() == std::filesystem::file_type::not_found) return CatalogoVariables();
-    return CatalogoVariables(ruta, c.p.lngNumVariables);
+    return PresenteEnCorrida(ruta) ? CatalogoVariables(ruta, c.p.lngNumVariables) : CatalogoVariables();
 }
 
 }  // namespace
@@ -193,7 +200,12 @@ int OrdenInforme(const std::vector<std::string>& args) {
     const std::vector<FilaInforme> filas = clasificacion.Ordenadas();
 
     const Estadistico e = EstadisticoDe(c);
-    const Resumen r = Resumir(c, e, *tabla, vistas, filas.size(), top);
+    // An imported run tells the studies' own sizes; its study files are padded to the largest.
+    const std::string rutaIndividuos = c.dir + "individuals.tsv";
+    const TamanosEstudios tamanos = PresenteEnCorrida(rutaIndividuos)
+                                        ? LeerTamanosEstudios(rutaIndividuos, c.p)
+                                        : TamanosDeFicheros(c.p);
+    const Resumen r = Resumir(c, e, *tabla, tamanos, vistas, filas.size(), top);
     // Both files are renamed into place only once both are complete.
     FicheroProvisional tsv(c.dir + "report.tsv"), svg(c.dir + "report.svg");
     EscribirTSV(tsv, r, *tabla, filas);
