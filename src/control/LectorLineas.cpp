@@ -21,6 +21,13 @@ std::string RazonTipo(const struct stat& st, bool soloRegular) {
 
 }  // namespace
 
+OpcionesLectura LecturaAcotada(std::size_t maxLinea) {
+    OpcionesLectura o;
+    o.soloRegular = true;
+    o.maxLinea = maxLinea;
+    return o;
+}
+
 LectorLineas::LectorLineas(const std::string& ruta, OpcionesLectura opciones)
     : ruta_(ruta), maxRetenido_(opciones.maxRetenido), maxLinea_(opciones.maxLinea) {
     struct stat st {};

@@ -37,6 +37,11 @@ inline constexpr std::size_t kMaxLineaTabla = std::size_t{16} << 20;
 // conditional analysis' selection): far more than any such line holds.
 inline constexpr std::size_t kMaxLineaLista = std::size_t{1} << 16;
 
+// A regular file only, of lines of at most `maxLinea` characters: how the
+// text inputs are read, so that neither a named pipe nor a device nor a
+// file without line ends holds the reader or fills the memory.
+OpcionesLectura LecturaAcotada(std::size_t maxLinea);
+
 class LectorLineas {
 public:
     // Opens `ruta`; Abierto() tells whether that worked, Razon() why not.

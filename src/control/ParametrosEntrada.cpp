@@ -64,10 +64,7 @@ ParametrosEntrada InterpretarParametros(const std::vector<std::string>& lineas) 
 }
 
 std::vector<std::string> LeerLineasParametros(const std::string& ruta, const std::string& mensaje) {
-    OpcionesLectura o;
-    o.soloRegular = true;
-    o.maxLinea = kMaxLineaParametros;
-    LectorLineas lector(ruta, o);
+    LectorLineas lector(ruta, LecturaAcotada(kMaxLineaParametros));
     if (!lector.Abierto()) throw ErrorFatal(mensaje, "cannot open " + ruta + ": " + lector.Razon());
     std::vector<std::string> lineas;
     std::string_view linea;

@@ -17,19 +17,8 @@ void ComprobarFichero(const std::string& ruta, const std::string& que) {
     if (!S_ISREG(st.st_mode)) throw ErrorFatal("", que + " " + ruta + ": is not a regular file");
 }
 
-namespace {
-
-OpcionesLectura LecturaTabla() {
-    OpcionesLectura o;
-    o.soloRegular = true;
-    o.maxLinea = kMaxLineaTabla;
-    return o;
-}
-
-}  // namespace
-
 LectorColumnas::LectorColumnas(const std::string& ruta, const std::string& que)
-    : ruta_(ruta), que_(que), lector_((ComprobarFichero(ruta, que), ruta), LecturaTabla()) {
+    : ruta_(ruta), que_(que), lector_((ComprobarFichero(ruta, que), ruta), LecturaAcotada(kMaxLineaTabla)) {
     if (!lector_.Abierto()) throw ErrorFatal("", "cannot open " + que + " " + ruta + ": " + lector_.Razon());
 }
 
@@ -60,10 +49,6 @@ void LectorColumnas::ExigirColumnas(const std::vector<std::string_view>& campos,
         Fallar(std::to_string(campos.size()) + (campos.size() == 1 ? " column" : " columns") + ", " +
                std::to_string(n) + " needed");
 }
-
-}  // namespace trvx
-
-namespace trvx {
 
 void LectorColumnas::FaltaMemoriaFilas(std::uint64_t bytes) const {
     FaltaMemoria("", "the rows of the " + que_ + " " + ruta_ + " up to line " + std::to_string(linea_), bytes);

@@ -18,7 +18,6 @@ namespace trvx {
 // ("genotype file", "cluster file", ...).
 void ComprobarFichero(const std::string& ruta, const std::string& que);
 
-
 class LectorColumnas {
 public:
     LectorColumnas(const std::string& ruta, const std::string& que);

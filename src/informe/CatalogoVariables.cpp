@@ -8,7 +8,6 @@
 #include "control/LectorLineas.h"
 #include "control/LineaOrdenes.h"
 #include "control/Memoria.h"
-#include "informe/CorridaInforme.h"
 
 namespace trvx {
 
@@ -31,7 +30,7 @@ constexpr std::array<const char*, kColumnas> kNombres = {"variable", "id", "chr"
 }  // namespace
 
 CatalogoVariables::CatalogoVariables(const std::string& ruta, std::int32_t numVariables) {
-    LectorLineas lector(ruta, LecturaCorrida(kMaxLineaTabla));
+    LectorLineas lector(ruta, LecturaAcotada(kMaxLineaTabla));
     if (!lector.Abierto()) throw ErrorFatal("", "cannot open " + ruta + ": " + lector.Razon());
     std::string_view linea;
     if (!lector.Siguiente(linea)) throw ErrorFatal("", ruta + " is empty; its first line names the columns");

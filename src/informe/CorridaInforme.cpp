@@ -38,13 +38,6 @@ const char* NombreOrden(int K) {
 
 }  // namespace
 
-OpcionesLectura LecturaCorrida(std::size_t maxLinea) {
-    OpcionesLectura o;
-    o.soloRegular = true;
-    o.maxLinea = maxLinea;
-    return o;
-}
-
 bool PresenteEnCorrida(const std::string& ruta) {
     std::error_code ec;
     return std::filesystem::symlink_status(ruta, ec).type() != std::filesystem::file_type::not_found;

@@ -2,11 +2,9 @@
 // A finished run as the report sees it: the run directory, its parameters
 // (DatosEntrada.txt read from that directory, relative paths in it taken from
 // there), and which analysis those parameters name.
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "control/LectorLineas.h"
 #include "control/ParametrosEntrada.h"
 
 namespace trvx {
@@ -35,11 +33,6 @@ struct CorridaInforme {
 // malformed, or names a run that leaves no results to report (the post-hoc
 // mode, a scan kind or order that runs nothing).
 CorridaInforme CargarCorridaInforme(const std::string& dir);
-
-// How the report reads a file of the run: a regular file only (a named pipe
-// would hold it, a device may never end), of lines of at most `maxLinea`
-// characters (a file without line ends cannot fill the memory).
-OpcionesLectura LecturaCorrida(std::size_t maxLinea);
 
 // True when anything stands under `ruta`, a link that leads nowhere
 // included: a file of the run that may be absent is read, and its faults

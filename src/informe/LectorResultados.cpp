@@ -26,7 +26,7 @@ std::string CitaLinea(std::string_view linea) {
 namespace {
 
 void Abrir(std::optional<LectorLineas>& lector, const std::string& ruta) {
-    lector.emplace(ruta, LecturaCorrida(kMaxLineaLista));
+    lector.emplace(ruta, LecturaAcotada(kMaxLineaLista));
     if (!lector->Abierto()) throw ErrorFatal("", "cannot open result file " + ruta + ": " + lector->Razon());
 }
 

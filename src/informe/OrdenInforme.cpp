@@ -60,7 +60,7 @@ std::string Cuenta(double v) {
 std::int64_t Seleccionadas(const CorridaInforme& c) {
     if (c.analisis != AnalisisInforme::kCondicional) return 0;
     const std::string ruta = c.cfg.strRutaSalida + "ResCondicional.txt";
-    LectorLineas lector(ruta, LecturaCorrida(kMaxLineaLista));
+    LectorLineas lector(ruta, LecturaAcotada(kMaxLineaLista));
     if (!lector.Abierto()) throw ErrorFatal("", "cannot open " + ruta + ": " + lector.Razon());
     std::int64_t n = 0;
     std::string_view linea;

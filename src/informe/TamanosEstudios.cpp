@@ -7,7 +7,6 @@
 #include "control/LectorLineas.h"
 #include "control/LineaOrdenes.h"
 #include "informe/CatalogoVariables.h"
-#include "informe/CorridaInforme.h"
 
 namespace trvx {
 
@@ -18,7 +17,7 @@ TamanosEstudios TamanosDeFicheros(const ParametrosEntrada& p) {
 }
 
 TamanosEstudios LeerTamanosEstudios(const std::string& ruta, const ParametrosEntrada& p) {
-    LectorLineas lector(ruta, LecturaCorrida(kMaxLineaTabla));
+    LectorLineas lector(ruta, LecturaAcotada(kMaxLineaTabla));
     if (!lector.Abierto()) throw ErrorFatal("", "cannot open " + ruta + ": " + lector.Razon());
     const std::size_t n = static_cast<std::size_t>(std::max(p.intNumEstudios, 0));
     TamanosEstudios t{std::vector<std::int64_t>(n, 0), std::vector<std::int64_t>(n, 0),

@@ -44,10 +44,7 @@ ListaPostHoc frmCargarVariablesPostHoc(const Configuracion& cfg, std::int32_t in
                                        std::int32_t lngNumVariables) {
     // A regular file only (a named pipe would hold the run), of lines no
     // longer than a list of numbers can be.
-    OpcionesLectura opciones;
-    opciones.soloRegular = true;
-    opciones.maxLinea = kMaxLineaLista;
-    LectorLineas lector(cfg.strRutaPostHoc, opciones);
+    LectorLineas lector(cfg.strRutaPostHoc, LecturaAcotada(kMaxLineaLista));
     if (!lector.Abierto())
         throw ErrorFatal("TRVX Error CargarVariablesPostHoc",
                          "cannot open post-hoc list " + cfg.strRutaPostHoc + ": " + lector.Razon());
