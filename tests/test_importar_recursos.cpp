@@ -290,3 +290,17 @@ TEST(LectorVcf, ACompressedFileCutAtABlockIsRefused) {
         }
     }
 }
+
+// A cluster file that names no individual of the data (empty, or of other
+// individuals) leaves no study: refused by name, where it once divided by
+// the number of study files, zero, and died of the arithmetic fault.
+TEST(ImportarRecursos, AClusterFileThatNamesNoIndividualIsRefused) {
+    for (const char* texto : {"", "\n\n", "x y A\nz w B\n"}) {
+        SCOPED_TRACE(texto);
+        Conjunto s;
+        ap::EscribirFichero(s.dir / "within.txt", texto);
+        const auto antes = Nombres(s.dir.Ruta());
+        s.ComprobarFallo(s.Importar({"--bfile", "d", "--within", "within.txt"}), antes,
+                         "within.txt: names no individual of d.fam; there is no study");
+    }
+}

@@ -94,7 +94,8 @@ std::uint64_t DirectorioEjecucion::DimensionarGrupos() {
         for (const auto& e : reparto_.estudios)
             anchura_[g] = std::max<std::int64_t>(anchura_[g], static_cast<std::int64_t>(Miembros(e, g).size()));
     const std::size_t numFicheros = reparto_.estudios.size() * static_cast<std::size_t>(numGrupos);
-    tamBuffer_ = std::clamp(kBufferTotal / numFicheros, kBufferMinimo, FicheroSalida::kTamBufferPorDefecto);
+    tamBuffer_ = std::clamp(kBufferTotal / std::max<std::size_t>(numFicheros, 1), kBufferMinimo,
+                            FicheroSalida::kTamBufferPorDefecto);
     // Every study file holds its line of the group's width and a buffer
     // that grows to that line when the line is the larger, and the positions
     // of its individuals: with many strata beside a large one, lines as long
