@@ -1,8 +1,8 @@
 // `trvx report` against run directories whose files are not what they should
 // be: a directory, a named pipe, a device that never ends, a file without
-// line ends, a link that leads nowhere; a write that fails half-way; counts
-// that would size tables beyond the memory; axis ranges where adding a step
-// does not move. Each is refused naming the file and the reason, and an
+// line ends, an empty file, a link that leads nowhere; a write that fails
+// half-way; counts that would size tables beyond the memory; axis ranges
+// where adding a step does not move. Each is refused naming the file and the reason, and an
 // earlier report.tsv and report.svg stay as they were.
 //
 // Runs that the old behaviour would let fill the memory or wait forever get a
@@ -149,6 +149,8 @@ TEST(InformeRecursos, RunFilesThatAreNoReadableFiles) {
          "cannot open run/individuals.tsv: No such file or directory"},
         {"individuals.tsv", ap::Estorbo::kSinFinDeLinea, tabla, false,
          "run/individuals.tsv line 1: longer than " + std::to_string(tabla - 1) + " characters"},
+        {"individuals.tsv", ap::Estorbo::kSinFinDeLinea, 0, false,
+         "run/individuals.tsv is empty; its first line names the columns"},
         {"in/C2.txt", ap::Estorbo::kTuberia, 0, false, "cannot open study file run/in/C2.txt: is not a regular file"},
     };
     for (const Caso& c : casos) {
