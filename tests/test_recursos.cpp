@@ -17,6 +17,7 @@
 #include <string>
 
 #include "Apoyo.h"
+#include "Limitado.h"
 #include "control/AtenderFallos.h"
 #include "control/ErrorFatal.h"
 #include "control/LectorLineas.h"
@@ -29,54 +30,15 @@ namespace {
 
 namespace ap = trvx::apoyo;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kConAsan = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kConAsan = true;
-#else
-constexpr bool kConAsan = false;
-#endif
-#else
-constexpr bool kConAsan = false;
-#endif
-
-#define SALTAR_CON_ASAN()                                                                                   \
-    if (kConAsan)                                                                                           \
-    GTEST_SKIP() << "the address sanitizer reserves far more address space than the limit this test sets, " \
-                    "so the limit cannot be applied"
-
-constexpr std::uint64_t kMiB = 1024 * 1024;
+using ap::kConAsan;
+using ap::kMiB;
 
 // Runs trvx in `dir` without arguments; `limite` bytes of address space
 // (0: no limit), at most 30 seconds.
 ap::Ejecucion EjecutarLimitado(const std::string& dir, std::uint64_t limite) {
-    const std::string out = dir + "/.stdout", err = dir + "/.stderr";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int fo = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int fe = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int fi = ::open("/dev/null", O_RDONLY);
-        if (fo < 0 || fe < 0 || fi < 0 || ::dup2(fo, 1) < 0 || ::dup2(fe, 2) < 0 || ::dup2(fi, 0) < 0 ||
-            ::chdir(dir.c_str()) != 0)
-            ::_exit(126);
-        if (limite > 0) {
-            const rlimit r{static_cast<rlim_t>(limite), static_cast<rlim_t>(limite)};
-            if (::setrlimit(RLIMIT_AS, &r) != 0) ::_exit(126);
-        }
-        ::alarm(30);
-        ::execl(TRVX_BINARIO, "trvx", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ap::Ejecucion e;
-    int estado = 0;
-    if (pid < 0 || ::waitpid(pid, &estado, 0) != pid) return e;
-    e.estado = WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado);
-    e.salidaEstandar = ap::LeerFichero(out);
-    e.errorEstandar = ap::LeerFichero(err);
-    ::unlink(out.c_str());
-    ::unlink(err.c_str());
-    return e;
+    ap::Limites l;
+    l.memoria = limite;
+    return ap::EjecutarTrvxLimitado(dir, {}, l);
 }
 
 bool TerminaCon(const std::string& s, const std::string& fin) {
@@ -241,12 +203,17 @@ TEST(Recursos, InputPathsThatAreNoReadableFiles) {
         {"lista.txt", kDirectorio, 2, 0, 0, "Almacenando C2\nTRVX Error CargarVariablesPostHoc",
          "lista.txt: is a directory"},
         {"lista.txt", kIlegible, 2, 0, 0, "Almacenando C2\n", "cannot read "},
+        {"lista.txt", kTuberia, 2, 0, 0, "Almacenando C2\nTRVX Error CargarVariablesPostHoc",
+         "lista.txt: is not a regular file"},
         {"ModelosEpistatico.ini", kDirectorio, 0, 4, 0, "Almacenando C2\nError al cargar los modelos epistaticos",
          "ModelosEpistatico.ini: is a directory"},
         {"ModelosEpistatico.ini", kTuberia, 0, 4, 0, "Error al cargar los modelos epistaticos",
          "ModelosEpistatico.ini: is not a regular file"},
         {"DatosEntrada.txt", kDirectorio, 0, 0, 0,
          "Cargando datos entrada\nError al abrir el fichero de datos de entrada", "DatosEntrada.txt: is a directory"},
+        {"DatosEntrada.txt", kTuberia, 0, 0, 0,
+         "Cargando datos entrada\nError al abrir el fichero de datos de entrada",
+         "DatosEntrada.txt: is not a regular file"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.ruta) + " kind " + std::to_string(c.tipo));

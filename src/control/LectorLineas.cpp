@@ -21,8 +21,15 @@ std::string RazonTipo(const struct stat& st, bool soloRegular) {
 
 }  // namespace
 
+OpcionesLectura LecturaAcotada(std::size_t maxLinea) {
+    OpcionesLectura o;
+    o.soloRegular = true;
+    o.maxLinea = maxLinea;
+    return o;
+}
+
 LectorLineas::LectorLineas(const std::string& ruta, OpcionesLectura opciones)
-    : ruta_(ruta), maxRetenido_(opciones.maxRetenido) {
+    : ruta_(ruta), maxRetenido_(opciones.maxRetenido), maxLinea_(opciones.maxLinea) {
     struct stat st {};
     if (opciones.soloRegular) {
         if (::stat(ruta.c_str(), &st) != 0) {
@@ -45,11 +52,19 @@ LectorLineas::LectorLineas(const std::string& ruta, OpcionesLectura opciones)
     buf_.resize(std::size_t{1} << 16);
 }
 
+void LectorLineas::RechazarLarga() const {
+    throw ErrorFatal("", ruta_ + " line " + std::to_string(numLinea_ + 1) + ": longer than " +
+                             std::to_string(maxLinea_) + " characters");
+}
+
 bool LectorLineas::Siguiente(std::string_view& linea) {
     if (!f_) return false;
     linea_.clear();
-    bool algo = false;  // characters of this line already consumed
+    bool algo = false;      // characters of this line already consumed
+    std::size_t largo = 0;  // and how many
     auto retener = [&](const char* p, std::size_t n) {
+        largo += n;
+        if (largo > maxLinea_) RechazarLarga();
         linea_.append(p, std::min(n, maxRetenido_ - std::min(maxRetenido_, linea_.size())));
     };
     for (;;) {
@@ -70,13 +85,16 @@ bool LectorLineas::Siguiente(std::string_view& linea) {
         if (nl) {
             std::size_t n = static_cast<std::size_t>(static_cast<const char*>(nl) - p);
             if (!algo) {
+                if (n > maxLinea_) RechazarLarga();
                 linea = std::string_view(p, std::min(n, maxRetenido_));  // the whole line is in the buffer
                 ini_ += n + 1;
+                ++numLinea_;
                 return true;
             }
             retener(p, n);
             ini_ += n + 1;
             linea = linea_;
+            ++numLinea_;
             return true;
         }
         retener(p, fin_ - ini_);
@@ -85,6 +103,7 @@ bool LectorLineas::Siguiente(std::string_view& linea) {
     }
     if (!algo) return false;
     linea = linea_;
+    ++numLinea_;
     return true;
 }
 

@@ -22,7 +22,25 @@ struct OpcionesLectura {
     // Characters kept of each line; the rest of a longer line is read and
     // dropped, so memory stays bounded whatever the file holds.
     std::size_t maxRetenido = SIZE_MAX;
+    // Longest line accepted: a longer one throws ErrorFatal naming the file
+    // and the line as soon as its length passes this, so that neither a file
+    // without line ends nor a device that never ends holds the reader, and
+    // nothing is cut without saying so.
+    std::size_t maxLinea = SIZE_MAX;
 };
+
+// Longest line of a text table that holds what genotype data carry (ids,
+// alleles): tables with longer lines are refused, so that a file without
+// line ends cannot fill the memory.
+inline constexpr std::size_t kMaxLineaTabla = std::size_t{16} << 20;
+// Longest line of a list of numbers (result lines, post-hoc lists, the
+// conditional analysis' selection): far more than any such line holds.
+inline constexpr std::size_t kMaxLineaLista = std::size_t{1} << 16;
+
+// A regular file only, of lines of at most `maxLinea` characters: how the
+// text inputs are read, so that neither a named pipe nor a device nor a
+// file without line ends holds the reader or fills the memory.
+OpcionesLectura LecturaAcotada(std::size_t maxLinea);
 
 class LectorLineas {
 public:
@@ -33,8 +51,12 @@ public:
     // Next line, valid until the next call; false at the end of the file.
     // A read error is no end of file: it throws ErrorFatal naming the file.
     bool Siguiente(std::string_view& linea);
+    // Lines returned so far: the number of the last one.
+    std::int64_t Linea() const { return numLinea_; }
 
 private:
+    [[noreturn]] void RechazarLarga() const;
+
     struct Cierre {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
@@ -42,6 +64,8 @@ private:
     std::string ruta_;
     std::string razon_;
     std::size_t maxRetenido_;
+    std::size_t maxLinea_;
+    std::int64_t numLinea_ = 0;
     std::vector<char> buf_;
     std::size_t ini_ = 0, fin_ = 0;
     bool eof_ = false;

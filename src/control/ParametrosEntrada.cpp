@@ -63,17 +63,19 @@ ParametrosEntrada InterpretarParametros(const std::vector<std::string>& lineas) 
     return p;
 }
 
-ParametrosEntrada CargarDatosEntrada() {
-    std::fputs("Cargando datos entrada\n", stdout);
-    LectorLineas lector(kFichero);
-    if (!lector.Abierto())
-        throw ErrorFatal("Error al abrir el fichero de datos de entrada",
-                         std::string("cannot open ") + kFichero + ": " + lector.Razon());
+std::vector<std::string> LeerLineasParametros(const std::string& ruta, const std::string& mensaje) {
+    LectorLineas lector(ruta, LecturaAcotada(kMaxLineaParametros));
+    if (!lector.Abierto()) throw ErrorFatal(mensaje, "cannot open " + ruta + ": " + lector.Razon());
     std::vector<std::string> lineas;
     std::string_view linea;
     while (lineas.size() < static_cast<std::size_t>(kLineasParametros) && lector.Siguiente(linea))
         lineas.emplace_back(SinRetorno(linea));
-    return InterpretarParametros(lineas);
+    return lineas;
+}
+
+ParametrosEntrada CargarDatosEntrada() {
+    std::fputs("Cargando datos entrada\n", stdout);
+    return InterpretarParametros(LeerLineasParametros(kFichero, "Error al abrir el fichero de datos de entrada"));
 }
 
 std::string EcoParametros(const ParametrosEntrada& p) {

@@ -3,9 +3,13 @@
 // identified by position only. Line 19 is read and ignored; lines after the
 // 21st are ignored.
 //
-// Lines are read whole, whatever their length. A text value (lines 16, 17 and
-// 21) is stored without its line end ("\n" or "\r\n"); directory values are
-// used as stored, with a file or sub-path name appended directly.
+// Lines are read whole; a line longer than kMaxLineaParametros (far longer
+// than any path or number) is refused, and so is a file that is not a
+// regular one, so that neither a device without line ends nor a named pipe
+// holds the run. A text value (lines 16, 17 and 21) is stored without its
+// line end ("\n" or "\r\n"); directory values are used as stored, with a
+// file or sub-path name appended directly.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,6 +59,13 @@ struct Configuracion {
 // character; no digits gives 0) and real (standard real conversion).
 std::int32_t ConvertirEntero(const std::string& linea);
 double ConvertirReal(const std::string& linea);
+
+inline constexpr std::size_t kMaxLineaParametros = std::size_t{1} << 20;
+
+// The first 21 lines of the parameters file `ruta`, without their line ends
+// (fewer when the file is shorter). A file that cannot be read throws
+// ErrorFatal with the fixed message `mensaje` and the reason.
+std::vector<std::string> LeerLineasParametros(const std::string& ruta, const std::string& mensaje);
 
 // Fills the record from the lines of the file (line ends removed). Throws
 // ErrorFatal when there are fewer than 21 lines or a value cannot be used

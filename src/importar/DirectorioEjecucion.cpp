@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <sys/stat.h>
 
 #include "control/ErrorFatal.h"
+#include "control/Memoria.h"
 
 namespace fs = std::filesystem;
 
@@ -52,6 +54,7 @@ void ComprobarDestino(const std::string& dir) {
 DirectorioEjecucion::DirectorioEjecucion(const std::string& dir, const Reparto& reparto, bool filtro)
     : dir_(SinBarraFinal(dir)), reparto_(reparto), filtro_(filtro) {
     ComprobarDestino(dir_);
+    const std::uint64_t bytes = DimensionarGrupos();
     const fs::path destino(dir_);
     const fs::path padre = destino.has_parent_path() ? destino.parent_path() : fs::path(".");
     std::string plantilla = (padre / ("." + destino.filename().string() + ".importing-XXXXXX")).string();
@@ -70,19 +73,48 @@ DirectorioEjecucion::DirectorioEjecucion(const std::string& dir, const Reparto& 
     if (ec) throw ErrorFatal("", "cannot create the directories of " + temporal_.ruta + ": " + ec.message());
 
     const int numGrupos = filtro_ ? 3 : 2;
+    try {
+        grupos_.reserve(reparto_.estudios.size() * static_cast<std::size_t>(numGrupos));
+        for (std::size_t k = 0; k < reparto_.estudios.size(); ++k)
+            for (int g = 0; g < numGrupos; ++g)
+                AbrirGrupo(std::string("in/") + kNombresGrupo[g] + std::to_string(k + 1) + ".txt",
+                           Miembros(reparto_.estudios[k], g), anchura_[g]);
+    } catch (const std::bad_alloc&) {
+        grupos_.clear();
+        FaltaMemoria("", "the lines and buffers of the study files", bytes);
+    }
+    if (!variablesTsv_.Abrir(temporal_.ruta + "/variables.tsv"))
+        throw ErrorFatal("", "cannot create " + temporal_.ruta + "/variables.tsv: " + variablesTsv_.Razon());
+    variablesTsv_.Texto("variable\tid\tchr\tpos\tallele1\tallele2\n");
+}
+
+std::uint64_t DirectorioEjecucion::DimensionarGrupos() {
+    const int numGrupos = filtro_ ? 3 : 2;
     for (int g = 0; g < numGrupos; ++g)
         for (const auto& e : reparto_.estudios)
             anchura_[g] = std::max<std::int64_t>(anchura_[g], static_cast<std::int64_t>(Miembros(e, g).size()));
     const std::size_t numFicheros = reparto_.estudios.size() * static_cast<std::size_t>(numGrupos);
-    tamBuffer_ = std::clamp(kBufferTotal / numFicheros, kBufferMinimo, FicheroSalida::kTamBufferPorDefecto);
-    grupos_.reserve(numFicheros);
-    for (std::size_t k = 0; k < reparto_.estudios.size(); ++k)
-        for (int g = 0; g < numGrupos; ++g)
-            AbrirGrupo(std::string("in/") + kNombresGrupo[g] + std::to_string(k + 1) + ".txt",
-                       Miembros(reparto_.estudios[k], g), anchura_[g]);
-    if (!variablesTsv_.Abrir(temporal_.ruta + "/variables.tsv"))
-        throw ErrorFatal("", "cannot create " + temporal_.ruta + "/variables.tsv: " + variablesTsv_.Razon());
-    variablesTsv_.Texto("variable\tid\tchr\tpos\tallele1\tallele2\n");
+    tamBuffer_ = std::clamp(kBufferTotal / std::max<std::size_t>(numFicheros, 1), kBufferMinimo,
+                            FicheroSalida::kTamBufferPorDefecto);
+    // Every study file holds its line of the group's width and a buffer
+    // that grows to that line when the line is the larger, and the positions
+    // of its individuals: with many strata beside a large one, lines as long
+    // as the large one's multiply.
+    std::uint64_t bytes = 0;
+    for (int g = 0; g < numGrupos; ++g) {
+        const std::uint64_t linea = static_cast<std::uint64_t>(anchura_[g]) + 1;
+        const std::uint64_t porFichero = SumarSaturado(std::max<std::uint64_t>(linea, tamBuffer_), linea);
+        bytes = SumarSaturado(bytes, MultiplicarSaturado(reparto_.estudios.size(), porFichero));
+        for (const auto& e : reparto_.estudios)
+            bytes = SumarSaturado(bytes, MultiplicarSaturado(Miembros(e, g).size(), sizeof(std::uint32_t)));
+    }
+    std::string que = "the study files of " + std::to_string(reparto_.estudios.size()) + " studies (" +
+                      std::to_string(numFicheros) + " files; a line of every study is as long as the largest " +
+                      "study's group: " + std::to_string(anchura_[0]) + " cases, " + std::to_string(anchura_[1]) +
+                      " controls";
+    if (filtro_) que += ", " + std::to_string(anchura_[2]) + " filter controls";
+    ComprobarMemoria("", que + ")", bytes);
+    return bytes;
 }
 
 DirectorioEjecucion::Borrador::~Borrador() {

@@ -47,6 +47,9 @@ private:
         std::string linea;  // anchura + '\n'
         FicheroSalida fichero;
     };
+    // Widths of the groups and the buffer of each study file; checks the
+    // memory they take, which it returns.
+    std::uint64_t DimensionarGrupos();
     void AbrirGrupo(const std::string& nombre, const std::vector<std::uint32_t>& posiciones, std::int64_t anchura);
     void EscribirTexto(const std::string& nombre, const std::string& texto);
 

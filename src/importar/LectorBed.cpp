@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <sys/stat.h>
 #include <unordered_map>
 
 #include "control/ErrorFatal.h"
+#include "control/Memoria.h"
 
 namespace trvx {
 
@@ -41,11 +43,18 @@ void LectorBed::LeerFam() {
     std::vector<std::string_view> c;
     while (fam.Siguiente(c)) {
         fam.ExigirColumnas(c, 6);
-        Individuo ind{std::string(c[0]), std::string(c[1]), std::string(c[5])};
-        const auto [it, nueva] = vistas.emplace(ind.iid, fam.Linea());
-        if (!nueva)
-            fam.Fallar("IID " + ind.iid + " appears again (first on line " + std::to_string(it->second) + ")");
-        individuos_.push_back(std::move(ind));
+        try {
+            Individuo ind{std::string(c[0]), std::string(c[1]), std::string(c[5])};
+            const auto [it, nueva] = vistas.emplace(ind.iid, fam.Linea());
+            if (!nueva)
+                fam.Fallar("IID " + ind.iid + " appears again (first on line " + std::to_string(it->second) + ")");
+            individuos_.push_back(std::move(ind));
+        } catch (const std::bad_alloc&) {
+            // Each individual is held in the list and in the table of IIDs,
+            // whose storage doubles as it grows.
+            fam.FaltaMemoriaFilas(
+                MultiplicarSaturado(individuos_.size() + 1, 2 * (sizeof(Individuo) + sizeof(std::string))));
+        }
     }
     if (individuos_.empty()) throw ErrorFatal("", prefijo_ + ".fam: no individuals");
 }
@@ -85,8 +94,11 @@ void LectorBed::ComprobarBed() {
 
 bool LectorBed::Siguiente(Variante& v) {
     std::vector<std::string_view> c;
-    if (leidas_ == numVariantes_ || !bim_->Siguiente(c)) return false;
+    if (leidas_ == numVariantes_) return false;
     // The .bim was checked row by row; a file changed since then is refused.
+    if (!bim_->Siguiente(c))
+        throw ErrorFatal("", prefijo_ + ".bim: ends after " + std::to_string(leidas_) + " of its " +
+                                 std::to_string(numVariantes_) + " variants; it changed while it was read");
     bim_->ExigirColumnas(c, 6);
     v.chr = c[0];
     v.id = c[1];

@@ -36,6 +36,10 @@ LectorVcf::LectorVcf(const std::string& ruta) : ruta_(ruta), r_(std::make_unique
     if (!r_->fichero) throw ErrorFatal("", ruta + ": htslib cannot open it as VCF or BCF");
     if (hts_get_format(r_->fichero.get())->category != variant_data)
         throw ErrorFatal("", ruta + ": not a VCF or BCF file");
+    // A compressed file cut at a block boundary reads as a shorter file;
+    // only its missing end-of-file block tells.
+    if (hts_check_EOF(r_->fichero.get()) == 0)
+        throw ErrorFatal("", ruta + ": the compressed file has no end-of-file block; it is truncated");
     r_->cabecera.reset(bcf_hdr_read(r_->fichero.get()));
     if (!r_->cabecera) throw ErrorFatal("", ruta + ": htslib cannot read the header");
     const bcf_hdr_t* h = r_->cabecera.get();

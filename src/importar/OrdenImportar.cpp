@@ -2,12 +2,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "control/CapturaSenales.h"
 #include "control/ErrorFatal.h"
 #include "importar/DirectorioEjecucion.h"
 #include "importar/FicherosIndividuos.h"
@@ -124,6 +126,31 @@ std::string ComponerRegistro(const std::vector<std::string>& args, const Opcione
     return log.str();
 }
 
+// Ends the import when SIGTERM or SIGINT arrived since the last look.
+void MirarSenales(CapturaSenales& senales, const std::string& out) {
+    if (const int s = senales.Esperar(0))
+        throw ErrorFatal("", std::string("stopped by ") + strsignal(s) + "; " + out + " was not written");
+}
+
+// Every variant of the data that --extract keeps, into the run directory.
+void CopiarVariantes(LectorVariantes& lector, const OpcionesImportar& o, const std::unordered_set<std::string>& extraer,
+                     DirectorioEjecucion& destino, Recuento& rc, CapturaSenales& senales) {
+    constexpr std::int64_t kEntreMiradas = 256;  // variants between two looks at the signals
+    Variante v;
+    for (std::int64_t n = 0;; ++n) {
+        if (n % kEntreMiradas == 0) MirarSenales(senales, o.out);
+        if (!lector.Siguiente(v)) break;
+        if (!o.extract.empty() && !extraer.count(v.id)) {
+            ++rc.noExtraidas;
+            continue;
+        }
+        if (destino.Variables() == std::numeric_limits<std::int32_t>::max())
+            throw ErrorFatal("", "more variants than a run can hold; select some with --extract");
+        destino.EscribirVariante(v);
+    }
+    MirarSenales(senales, o.out);
+}
+
 }  // namespace
 
 int OrdenImportar(const std::vector<std::string>& args) {
@@ -145,17 +172,11 @@ int OrdenImportar(const std::vector<std::string>& args) {
         rc.listadas = static_cast<std::int64_t>(extraer.size());
     }
     const bool filtro = !o.filterControls.empty() || o.filterShare.has_value();
+    // From here on SIGTERM and SIGINT stop the import between two variants,
+    // so that the temporary directory is removed instead of left behind.
+    CapturaSenales senales;
     DirectorioEjecucion destino(o.out, reparto, filtro);
-    Variante v;
-    while (lector->Siguiente(v)) {
-        if (!o.extract.empty() && !extraer.count(v.id)) {
-            ++rc.noExtraidas;
-            continue;
-        }
-        if (destino.Variables() == std::numeric_limits<std::int32_t>::max())
-            throw ErrorFatal("", "more variants than a run can hold; select some with --extract");
-        destino.EscribirVariante(v);
-    }
+    CopiarVariantes(*lector, o, extraer, destino, rc, senales);
     if (destino.Variables() == 0) throw ErrorFatal("", "no variants kept: nothing to write into " + o.out);
     RecuentosImportados r{destino.Variables(), static_cast<std::int64_t>(reparto.estudios.size()),
                           destino.Anchura(0), destino.Anchura(1), destino.Anchura(2), filtro};

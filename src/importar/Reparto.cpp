@@ -140,6 +140,10 @@ void ApartarPorCuota(const OpcionesReparto& o, Reparto& r) {
 void ComprobarEstudios(const OpcionesReparto& o, const Reparto& r) {
     const bool filtro = o.controlesFiltro || o.cuotaFiltro;
     const std::string fuente = o.agrupaciones ? o.rutaAgrupaciones : o.origen;
+    // Only a cluster file can leave no study: every cluster it names may lie
+    // outside the data, or it may name none.
+    if (r.estudios.empty())
+        throw ErrorFatal("", fuente + ": names no individual of " + o.origen + "; there is no study");
     for (std::size_t k = 0; k < r.estudios.size(); ++k) {
         const auto& e = r.estudios[k];
         std::string falta;

@@ -45,9 +45,11 @@ struct OpcionesReparto {
     std::uint64_t semilla = 0;
 };
 
-// Throws ErrorFatal for a study without cases or without controls (with
-// filter controls: without controls left, or without filter controls), and
-// for a filter-controls row that names no control of a study.
+// Throws ErrorFatal when there is no study (a cluster file that names no
+// individual of the data), for a study without cases or without controls
+// (with filter controls: without controls left, or without filter
+// controls), and for a filter-controls row that names no control of a
+// study.
 Reparto RepartirIndividuos(const std::vector<Individuo>& individuos, const OpcionesReparto& o);
 
 // The positions 0..n-1 of a draw of m of them without replacement, in

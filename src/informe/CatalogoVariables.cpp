@@ -1,10 +1,13 @@
 #include "informe/CatalogoVariables.h"
 
+#include <algorithm>
 #include <array>
+#include <new>
 
 #include "control/ErrorFatal.h"
 #include "control/LectorLineas.h"
 #include "control/LineaOrdenes.h"
+#include "control/Memoria.h"
 
 namespace trvx {
 
@@ -27,7 +30,7 @@ constexpr std::array<const char*, kColumnas> kNombres = {"variable", "id", "chr"
 }  // namespace
 
 CatalogoVariables::CatalogoVariables(const std::string& ruta, std::int32_t numVariables) {
-    LectorLineas lector(ruta);
+    LectorLineas lector(ruta, LecturaAcotada(kMaxLineaTabla));
     if (!lector.Abierto()) throw ErrorFatal("", "cannot open " + ruta + ": " + lector.Razon());
     std::string_view linea;
     if (!lector.Siguiente(linea)) throw ErrorFatal("", ruta + " is empty; its first line names the columns");
@@ -41,8 +44,18 @@ CatalogoVariables::CatalogoVariables(const std::string& ruta, std::int32_t numVa
         if (indice[c] == std::string_view::npos)
             throw ErrorFatal("", ruta + " line 1: no column \"" + kNombres[c] + "\"");
 
-    filas_.resize(static_cast<std::size_t>(std::max<std::int32_t>(numVariables, 0)));
-    std::vector<char> vista(filas_.size(), 0);
+    // One description per variable of the run, whatever the file holds.
+    const std::uint64_t V = static_cast<std::uint64_t>(std::max<std::int32_t>(numVariables, 0));
+    const std::uint64_t bytes = MultiplicarSaturado(V, sizeof(DescripcionVariable) + 1);
+    ComprobarMemoria(
+        "", "the descriptions of " + std::to_string(V) + " variables (line 1 of DatosEntrada.txt) for " + ruta, bytes);
+    std::vector<char> vista;
+    try {
+        filas_.resize(static_cast<std::size_t>(V));
+        vista.assign(filas_.size(), 0);
+    } catch (const std::bad_alloc&) {
+        FaltaMemoria("", "the descriptions of " + std::to_string(V) + " variables for " + ruta, bytes);
+    }
     std::int64_t n = 1;
     while (lector.Siguiente(linea)) {
         ++n;

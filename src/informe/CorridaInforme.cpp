@@ -1,23 +1,16 @@
 #include "informe/CorridaInforme.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include "control/ErrorFatal.h"
-#include "control/LectorLineas.h"
 
 namespace trvx {
 
 namespace {
 
-constexpr int kLineasParametros = 21;
-
 ParametrosEntrada LeerParametros(const std::string& ruta) {
-    LectorLineas lector(ruta);
-    if (!lector.Abierto()) throw ErrorFatal("", "cannot open " + ruta + ": " + lector.Razon());
-    std::vector<std::string> lineas;
-    std::string_view linea;
-    while (lineas.size() < static_cast<std::size_t>(kLineasParametros) && lector.Siguiente(linea))
-        lineas.emplace_back(SinRetorno(linea));
+    const std::vector<std::string> lineas = LeerLineasParametros(ruta, "");
     try {
         return InterpretarParametros(lineas);
     } catch (const ErrorFatal& e) {
@@ -44,6 +37,11 @@ const char* NombreOrden(int K) {
 }
 
 }  // namespace
+
+bool PresenteEnCorrida(const std::string& ruta) {
+    std::error_code ec;
+    return std::filesystem::symlink_status(ruta, ec).type() != std::filesystem::file_type::not_found;
+}
 
 std::string RutaDesde(const std::string& dir, const std::string& ruta) {
     if (!ruta.empty() && ruta[0] == '/') return ruta;

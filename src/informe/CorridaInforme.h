@@ -34,6 +34,11 @@ struct CorridaInforme {
 // mode, a scan kind or order that runs nothing).
 CorridaInforme CargarCorridaInforme(const std::string& dir);
 
+// True when anything stands under `ruta`, a link that leads nowhere
+// included: a file of the run that may be absent is read, and its faults
+// told, whenever something is there.
+bool PresenteEnCorrida(const std::string& ruta);
+
 // `ruta` as seen from the run directory: an absolute path is kept, a
 // relative one is put after `dir`.
 std::string RutaDesde(const std::string& dir, const std::string& ruta);

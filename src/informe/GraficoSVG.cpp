@@ -131,8 +131,16 @@ std::vector<double> MarcasEje(double lo, double hi, int n) {
             paso = m * base;
             break;
         }
-    for (double v = std::ceil(lo / paso) * paso; v <= hi + paso * 1e-9; v += paso)
+    // Counted, not stepped: where the step is below the spacing of the
+    // doubles near `lo`, adding it would not move at all. The step is at
+    // least (hi - lo) / n, so n + 1 marks cover the range.
+    const double inicio = std::ceil(lo / paso) * paso;
+    for (int i = 0; i <= n + 1; ++i) {
+        const double v = inicio + paso * i;
+        if (v > hi + paso * 1e-9) break;
+        if (!r.empty() && v <= r.back()) continue;  // the same double as the mark before
         r.push_back(std::fabs(v) < paso * 1e-9 ? 0.0 : v);
+    }
     return r;
 }
 

@@ -17,10 +17,16 @@ NombresResultados NombresDe(AnalisisInforme analisis) {
     }
 }
 
+std::string CitaLinea(std::string_view linea) {
+    constexpr std::size_t kMaxCita = 80;
+    if (linea.size() <= kMaxCita) return std::string(linea);
+    return std::string(linea.substr(0, kMaxCita)) + "... (" + std::to_string(linea.size()) + " characters)";
+}
+
 namespace {
 
 void Abrir(std::optional<LectorLineas>& lector, const std::string& ruta) {
-    lector.emplace(ruta);
+    lector.emplace(ruta, LecturaAcotada(kMaxLineaLista));
     if (!lector->Abierto()) throw ErrorFatal("", "cannot open result file " + ruta + ": " + lector->Razon());
 }
 
@@ -64,7 +70,7 @@ Veredicto LectorResultados::Juzgar(std::string_view linea) {
         hayError_ = Avanzar(*error_, cabezaError_);
         return Veredicto::kRechazado;
     }
-    throw ErrorFatal("", ruta_ + " line " + std::to_string(numero_) + ": result \"" + std::string(linea) +
+    throw ErrorFatal("", ruta_ + " line " + std::to_string(numero_) + ": result \"" + CitaLinea(linea) +
                              "\" is in neither " + rutaOK_ + " nor " + rutaError_ +
                              " at its place; the files do not belong to one run");
 }

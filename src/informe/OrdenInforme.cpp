@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 
 #include "control/ErrorFatal.h"
@@ -11,6 +10,7 @@
 #include "informe/CatalogoVariables.h"
 #include "informe/CorridaInforme.h"
 #include "informe/FigurasInforme.h"
+#include "informe/LectorResultados.h"
 #include "informe/MapaGenoma.h"
 #include "informe/TablaInforme.h"
 #include "informe/TamanosEstudios.h"
@@ -60,7 +60,7 @@ std::string Cuenta(double v) {
 std::int64_t Seleccionadas(const CorridaInforme& c) {
     if (c.analisis != AnalisisInforme::kCondicional) return 0;
     const std::string ruta = c.cfg.strRutaSalida + "ResCondicional.txt";
-    LectorLineas lector(ruta);
+    LectorLineas lector(ruta, LecturaAcotada(kMaxLineaLista));
     if (!lector.Abierto()) throw ErrorFatal("", "cannot open " + ruta + ": " + lector.Razon());
     std::int64_t n = 0;
     std::string_view linea;
@@ -165,6 +165,14 @@ void EscribirSVG(FicheroProvisional& fichero, const CorridaInforme& c, const Est
         DibujarInforme(m, filas, c.K, mapa, [&](const FilaInforme& f) { return tabla.Etiqueta(f); }));
 }
 
+// The run's variables.tsv when anything stands under that name (a link
+// that leads nowhere, a directory or a pipe is an error naming it); without
+// it the numbers stand for themselves.
+CatalogoVariables LeerCatalogo(const CorridaInforme& c) {
+    const std::string ruta = c.dir + "variables.tsv";
+    return PresenteEnCorrida(ruta) ? CatalogoVariables(ruta, c.p.lngNumVariables) : CatalogoVariables();
+}
+
 }  // namespace
 
 int OrdenInforme(const std::vector<std::string>& args) {
@@ -177,15 +185,14 @@ int OrdenInforme(const std::vector<std::string>& args) {
     if (top && *top < 1) throw ErrorUso("--top takes a number of rows of at least 1", kUso);
     const CorridaInforme c = CargarCorridaInforme(a.Posicionales().empty() ? "." : a.Posicionales()[0]);
 
-    const std::string rutaVariables = c.dir + "variables.tsv";
-    const CatalogoVariables catalogo = std::filesystem::exists(rutaVariables)
-                                           ? CatalogoVariables(rutaVariables, c.p.lngNumVariables)
-                                           : CatalogoVariables();
     // The figures need the cases and controls only; the filter's verdicts
-    // are read from its files.
+    // are read from its files. The study files are loaded first: holding
+    // every variable of line 1, they show that count to be real before
+    // anything else is sized by it.
     Configuracion sinFiltro = c.cfg;
     sinFiltro.intFiltroRuidos = 0;
     const AlmacenGenotipos tablas = CargarTablas(c.p, sinFiltro, "", false);
+    const CatalogoVariables catalogo = LeerCatalogo(c);
     const std::unique_ptr<TablaInforme> tabla = CrearTablaInforme(c, catalogo, tablas);
     Clasificacion clasificacion(top ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(*top)) : std::nullopt);
     tabla->Leer(clasificacion);
@@ -195,7 +202,7 @@ int OrdenInforme(const std::vector<std::string>& args) {
     const Estadistico e = EstadisticoDe(c);
     // An imported run tells the studies' own sizes; its study files are padded to the largest.
     const std::string rutaIndividuos = c.dir + "individuals.tsv";
-    const TamanosEstudios tamanos = std::filesystem::exists(rutaIndividuos)
+    const TamanosEstudios tamanos = PresenteEnCorrida(rutaIndividuos)
                                         ? LeerTamanosEstudios(rutaIndividuos, c.p)
                                         : TamanosDeFicheros(c.p);
     const Resumen r = Resumir(c, e, *tabla, tamanos, vistas, filas.size(), top);
@@ -203,6 +210,9 @@ int OrdenInforme(const std::vector<std::string>& args) {
     FicheroProvisional tsv(c.dir + "report.tsv"), svg(c.dir + "report.svg");
     EscribirTSV(tsv, r, *tabla, filas);
     EscribirSVG(svg, c, e, r, *tabla, filas, catalogo);
+    // A write error in either keeps both from their names.
+    tsv.Salida().Cerrar();
+    svg.Salida().Cerrar();
     tsv.Confirmar();
     svg.Confirmar();
     std::printf("report of %s: %s\n%s\n%sreport.tsv and %sreport.svg written\n", c.dir.c_str(), r.analisis.c_str(),

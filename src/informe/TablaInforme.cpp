@@ -71,7 +71,7 @@ void LeerNumeros(const LineaResultado& r, int n, std::int32_t numVariables, std:
     const std::size_t hay = TokensEnBlancos(r.texto, tokens, static_cast<std::size_t>(n));
     auto error = [&](const std::string& que) {
         return ErrorFatal(
-            "", *r.ruta + " line " + std::to_string(r.numero) + ": " + que + " in \"" + std::string(r.texto) + "\"");
+            "", *r.ruta + " line " + std::to_string(r.numero) + ": " + que + " in \"" + CitaLinea(r.texto) + "\"");
     };
     if (hay < static_cast<std::size_t>(n))
         throw error(std::to_string(n) + " numbers expected, " + std::to_string(hay) + " found");

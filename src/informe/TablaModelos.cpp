@@ -73,7 +73,7 @@ private:
         const std::size_t tab = r.texto.find('\t');
         if (tab == std::string_view::npos || r.texto.size() < tab + 10)
             throw ErrorFatal("", *r.ruta + " line " + std::to_string(r.numero) +
-                                     ": no model of nine cells after the tab in \"" + std::string(r.texto) + "\"");
+                                     ": no model of nine cells after the tab in \"" + CitaLinea(r.texto) + "\"");
         const std::string texto(r.texto.substr(tab + 1, 9));
         const auto [it, nuevo] = indice_.try_emplace(texto, static_cast<std::int32_t>(modelos_.size()));
         if (nuevo) modelos_.push_back(ModeloDeLinea(texto));

@@ -17,16 +17,21 @@ TamanosEstudios TamanosDeFicheros(const ParametrosEntrada& p) {
 }
 
 TamanosEstudios LeerTamanosEstudios(const std::string& ruta, const ParametrosEntrada& p) {
-    LectorLineas lector(ruta);
+    LectorLineas lector(ruta, LecturaAcotada(kMaxLineaTabla));
     if (!lector.Abierto()) throw ErrorFatal("", "cannot open " + ruta + ": " + lector.Razon());
     const std::size_t n = static_cast<std::size_t>(std::max(p.intNumEstudios, 0));
     TamanosEstudios t{std::vector<std::int64_t>(n, 0), std::vector<std::int64_t>(n, 0),
                       std::vector<std::int64_t>(n, 0)};
     std::string_view linea;
-    std::int64_t numero = 0;
+    // The header names the columns; without it the file is not the import's.
+    if (!lector.Siguiente(linea)) throw ErrorFatal("", ruta + " is empty; its first line names the columns");
+    if (SinRetorno(linea).substr(0, 20) != "study\tgroup\tposition")
+        throw ErrorFatal("", ruta + " line 1: not the header \"study, group, position, FID, IID\" of an import");
+    std::int64_t numero = 1;
     while (lector.Siguiente(linea)) {
         linea = SinRetorno(linea);
-        if (++numero == 1 || linea.empty()) continue;  // the header names the columns
+        ++numero;
+        if (linea.empty()) continue;
         auto error = [&](const std::string& que) {
             return ErrorFatal("", ruta + " line " + std::to_string(numero) + ": " + que);
         };

@@ -20,9 +20,10 @@ struct TamanosEstudios {
 // The sizes of the study files, the same for every study.
 TamanosEstudios TamanosDeFicheros(const ParametrosEntrada& p);
 
-// Reads `ruta`; throws ErrorFatal naming the file and line when a row is
-// malformed, names a study outside 1..p.intNumEstudios or a group other than
-// F, C and CF, or when a study and group hold more individuals than its
+// Reads `ruta`; throws ErrorFatal naming the file and line when the header
+// is missing (an empty file would give every study no individuals), a row
+// is malformed, names a study outside 1..p.intNumEstudios or a group other
+// than F, C and CF, or when a study and group hold more individuals than its
 // study file (the file belongs to another run).
 TamanosEstudios LeerTamanosEstudios(const std::string& ruta, const ParametrosEntrada& p);
 

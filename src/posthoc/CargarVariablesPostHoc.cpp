@@ -42,7 +42,9 @@ CombinacionPostHoc InterpretarLinea(const Configuracion& cfg, std::string_view l
 
 ListaPostHoc frmCargarVariablesPostHoc(const Configuracion& cfg, std::int32_t intOrdenCombinacion,
                                        std::int32_t lngNumVariables) {
-    LectorLineas lector(cfg.strRutaPostHoc);
+    // A regular file only (a named pipe would hold the run), of lines no
+    // longer than a list of numbers can be.
+    LectorLineas lector(cfg.strRutaPostHoc, LecturaAcotada(kMaxLineaLista));
     if (!lector.Abierto())
         throw ErrorFatal("TRVX Error CargarVariablesPostHoc",
                          "cannot open post-hoc list " + cfg.strRutaPostHoc + ": " + lector.Razon());
