@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "datos/CodificarLinea.h"
 #include "datos/TablaGenotipos.h"
 
 namespace {
@@ -31,5 +32,29 @@ void BM_MemoriaTabla(benchmark::State& state) {
                            benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MemoriaTabla)->Arg(300)->Arg(920)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// Characters per second of the two coders of 64 characters into four plane
+// words (0: portable, 1: 16-byte compares), on a line of all byte values.
+void BM_CodificarBloque(benchmark::State& state) {
+    const bool sse2 = state.range(0) == 1;
+    if (sse2 && !trvx::HayCodificacionSse2()) {
+        state.SkipWithError("16-byte coder not built");
+        return;
+    }
+    std::mt19937_64 azar(3);
+    std::string linea(1 << 16, '0');
+    for (auto& c : linea) c = static_cast<char>(azar() % 256);
+    for (auto _ : state) {
+        std::uint64_t suma = 0;
+        for (std::size_t i = 0; i < linea.size(); i += 64) {
+            const trvx::PalabrasCodigos p =
+                sse2 ? trvx::CodificarBloqueSse2(linea.data() + i) : trvx::CodificarBloqueEscalar(linea.data() + i);
+            suma += p.plano[0] ^ p.plano[1] ^ p.plano[2] ^ p.plano[3] ^ p.otros;
+        }
+        benchmark::DoNotOptimize(suma);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(linea.size()));
+}
+BENCHMARK(BM_CodificarBloque)->Arg(0)->Arg(1);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "control/Memoria.h"
+#include "datos/CodificarLinea.h"
 
 namespace trvx {
 
@@ -52,19 +53,29 @@ int TablaGenotipos::Codigo(std::int32_t v, std::int64_t j) const {
 void TablaGenotipos::RellenarVariable(std::int32_t v, std::string_view linea) {
     std::uint64_t* planos[4] = {PlanoEscritura(v, 0), PlanoEscritura(v, 1), PlanoEscritura(v, 2),
                                 PlanoEscritura(v, 3)};
-    for (int c = 0; c < 4; ++c) std::memset(planos[c], 0, palabras_ * sizeof(std::uint64_t));
-    const std::int64_t leidos = std::min<std::int64_t>(static_cast<std::int64_t>(linea.size()), numIndividuos_);
-    for (std::int64_t i = 0; i < numIndividuos_; ++i) {
-        int codigo = 0;
-        if (i < leidos) {
-            const unsigned char ch = static_cast<unsigned char>(linea[static_cast<std::size_t>(i)]);
-            if (ch >= '0' && ch <= '9') codigo = ch - '0';
+    const std::size_t individuos = static_cast<std::size_t>(numIndividuos_);
+    const std::size_t leidos = std::min(linea.size(), individuos);
+    std::uint64_t otros = 0;
+    // 64 individuals per word; the last, partial word is coded from a copy
+    // padded with missing genotypes, and its bits past the individuals are
+    // cleared.
+    for (std::size_t w = 0; w < palabras_; ++w) {
+        const std::size_t base = w * 64;
+        char relleno[64];
+        const char* bloque = relleno;
+        if (base + 64 <= leidos) {
+            bloque = linea.data() + base;
+        } else {
+            std::memset(relleno, '0', sizeof relleno);
+            if (leidos > base) std::memcpy(relleno, linea.data() + base, leidos - base);
         }
-        if (codigo <= 3)
-            planos[codigo][i / 64] |= std::uint64_t{1} << (i % 64);
-        else
-            otrosCodigos_ = true;
+        const PalabrasCodigos p = CodificarBloque(bloque);
+        const std::size_t enPalabra = std::min<std::size_t>(individuos - base, 64);
+        const std::uint64_t mascara = enPalabra == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << enPalabra) - 1;
+        for (int c = 0; c < 4; ++c) planos[c][w] = p.plano[c] & mascara;
+        otros |= p.otros;
     }
+    if (otros != 0) otrosCodigos_ = true;
 }
 
 }  // namespace trvx
