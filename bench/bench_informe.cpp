@@ -4,9 +4,6 @@
 // figures of every row, ranking, report.tsv and report.svg) and its peak
 // resident memory.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <random>
@@ -77,28 +74,17 @@ struct DirectorioInforme {
     }
 };
 
-// Runs the report from a process of its own, so that the peak resident set
-// of its descendants is the report's alone. Returns it in KiB, or -1 when
-// the report failed.
+// Runs the report under the small measuring process, so that the peak
+// resident set is the report's alone and not the one of this large process
+// it would be forked from. Returns it in KiB, or -1 when the report failed.
 long EjecutarMidiendo(const std::string& dir, const std::vector<std::string>& args) {
-    int tubo[2];
-    if (pipe(tubo) != 0) return -1;
-    const pid_t hijo = fork();
-    if (hijo == 0) {
-        close(tubo[0]);
-        const ap::Ejecucion r = ap::EjecutarTrvxCon(dir, args, TRVX_BINARIO);
-        rusage uso{};
-        getrusage(RUSAGE_CHILDREN, &uso);
-        const long pico = r.estado == 0 ? uso.ru_maxrss : -1;
-        const ssize_t n = write(tubo[1], &pico, sizeof pico);
-        _exit(n == sizeof pico ? 0 : 1);
-    }
-    close(tubo[1]);
-    long pico = -1;
-    if (hijo < 0 || read(tubo[0], &pico, sizeof pico) != sizeof pico) pico = -1;
-    close(tubo[0]);
-    if (hijo > 0) waitpid(hijo, nullptr, 0);
-    return pico;
+    std::vector<std::string> orden = {TRVX_BINARIO};
+    orden.insert(orden.end(), args.begin(), args.end());
+    const ap::Ejecucion r = ap::EjecutarTrvxCon(dir, orden, TRVX_PICO_MEMORIA);
+    const std::string& s = r.salidaEstandar;
+    if (r.estado != 0 || s.empty() || s.back() != '\n') return -1;
+    const std::size_t inicio = s.find_last_of('\n', s.size() - 2);
+    return std::stol(s.substr(inicio == std::string::npos ? 0 : inicio + 1));
 }
 
 // Args: variables per result, rows kept (0: all).
