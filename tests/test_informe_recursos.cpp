@@ -23,6 +23,7 @@
 #include "Apoyo.h"
 #include "ConjuntosImportar.h"
 #include "Limitado.h"
+#include "ModeloImportar.h"
 #include "control/ErrorFatal.h"
 #include "control/LectorLineas.h"
 #include "control/ParametrosEntrada.h"
@@ -159,11 +160,7 @@ TEST(InformeRecursos, RunFilesThatAreNoReadableFiles) {
         if (c.condicional) {
             // Line 15 names the conditional analysis, whose selection the
             // report counts from ResCondicional.txt.
-            std::string texto = ap::LeerFichero(r.dir / "run/DatosEntrada.txt");
-            std::size_t ini = 0;
-            for (int l = 1; l < 15; ++l) ini = texto.find('\n', ini) + 1;
-            texto.replace(ini, texto.find('\n', ini) - ini, "1");
-            ap::EscribirFichero(r.dir / "run/DatosEntrada.txt", texto);
+            ap::CambiarLinea(r.dir / "run/DatosEntrada.txt", 15, "1");
         }
         ap::ColocarEstorbo(r.dir / ("run/" + std::string(c.fichero)), c.tipo, c.largo);
         r.ComprobarFallo(r.Informe(), c.detalle);
