@@ -93,8 +93,8 @@ void LectorBed::ComprobarBed() {
 }
 
 bool LectorBed::Siguiente(Variante& v) {
-    std::vector<std::string_view> c;
     if (leidas_ == numVariantes_) return false;
+    std::vector<std::string_view>& c = campos_;
     // The .bim was checked row by row; a file changed since then is refused.
     if (!bim_->Siguiente(c))
         throw ErrorFatal("", prefijo_ + ".bim: ends after " + std::to_string(leidas_) + " of its " +

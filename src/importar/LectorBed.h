@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "importar/LectorColumnas.h"
 #include "importar/LectorVariantes.h"
@@ -48,6 +50,7 @@ private:
     std::unique_ptr<LectorColumnas> bim_;
     std::unique_ptr<std::FILE, Cierre> bed_;
     std::vector<unsigned char> bloque_;
+    std::vector<std::string_view> campos_;  // the current .bim row, kept between variants
 };
 
 }  // namespace trvx

@@ -75,9 +75,7 @@ void EscribirRegistroEstudios(std::ostringstream& log, const Reparto& r, bool fi
     log << "studies: " << r.estudios.size() << "\n";
     for (std::size_t k = 0; k < r.estudios.size(); ++k) {
         const auto& e = r.estudios[k];
-        log << "  study " << k + 1;
-        if (!e.nombre.empty()) log << " (cluster " << e.nombre << ")";
-        log << ": " << e.F.size() << " cases, " << e.C.size() << " controls";
+        log << "  " << NombreEstudio(r.estudios, k) << ": " << e.F.size() << " cases, " << e.C.size() << " controls";
         if (filtro) log << ", " << e.CF.size() << " filter controls";
         log << "\n";
     }

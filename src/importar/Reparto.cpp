@@ -25,12 +25,6 @@ std::uint64_t Acotado(std::mt19937_64& g, std::uint64_t limite) {
     }
 }
 
-std::string NombreEstudio(const std::vector<EstudioImportado>& e, std::size_t k) {
-    std::string t = "study " + std::to_string(k + 1);
-    if (!e[k].nombre.empty()) t += " (cluster " + e[k].nombre + ")";
-    return t;
-}
-
 // Drops the clusters that name no individual of the data (a cluster file
 // may cover more individuals than the data) and renumbers the others in
 // their order; `presentes[k]` counts the individuals of cluster k.
@@ -158,6 +152,12 @@ void ComprobarEstudios(const OpcionesReparto& o, const Reparto& r) {
 }
 
 }  // namespace
+
+std::string NombreEstudio(const std::vector<EstudioImportado>& e, std::size_t k) {
+    std::string t = "study " + std::to_string(k + 1);
+    if (!e[k].nombre.empty()) t += " (cluster " + e[k].nombre + ")";
+    return t;
+}
 
 std::vector<std::uint32_t> SortearPosiciones(std::uint32_t n, std::uint32_t m, std::uint64_t semilla) {
     std::mt19937_64 g(semilla);

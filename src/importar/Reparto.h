@@ -52,6 +52,9 @@ struct OpcionesReparto {
 // study.
 Reparto RepartirIndividuos(const std::vector<Individuo>& individuos, const OpcionesReparto& o);
 
+// "study <k + 1>", with " (cluster <name>)" when the study is a cluster's.
+std::string NombreEstudio(const std::vector<EstudioImportado>& estudios, std::size_t k);
+
 // The positions 0..n-1 of a draw of m of them without replacement, in
 // increasing order; the same seed gives the same draw on every platform.
 std::vector<std::uint32_t> SortearPosiciones(std::uint32_t n, std::uint32_t m, std::uint64_t semilla);
