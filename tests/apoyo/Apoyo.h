@@ -86,6 +86,12 @@ struct Ejecucion {
     std::string salidaEstandar;
     std::string errorEstandar;
 };
+// The exit status reported by waitpid or std::system as a number: the exit
+// code, or 128 + the signal that ended the process (-1: neither).
+int EstadoFinal(int estado);
+// The run of a program that ended with `estado` and wrote its outputs to
+// dir/.stdout and dir/.stderr; reads both files and removes them.
+Ejecucion RecogerEjecucion(const std::string& dir, int estado);
 // Runs trvx (the binary built with the tests) in `dir`, without arguments.
 Ejecucion EjecutarTrvx(const std::string& dir, const std::string& binario = "");
 // Runs a shell command line in `dir` (standard input empty), capturing both
