@@ -160,6 +160,10 @@ Ejecucion EjecutarTrvxCon(const std::string& dir, const std::vector<std::string>
     return EjecutarEn(dir, orden);
 }
 
+Ejecucion EjecutarTrvxLinea(const DirectorioTemporal& dir, const std::string& argumentos) {
+    return EjecutarEn(dir.Ruta(), Citar(TRVX_BINARIO) + " " + argumentos);
+}
+
 Ejecucion EjecutarEn(const std::string& dir, const std::string& orden) {
     const std::string out = dir + "/.stdout", err = dir + "/.stderr";
     const std::string completa = "cd " + Citar(dir) + " && " + orden + " </dev/null >" + Citar(out) + " 2>" + Citar(err);

@@ -102,6 +102,8 @@ std::string BinarioTrvx();
 // The same with arguments (a subcommand and its options).
 Ejecucion EjecutarTrvxCon(const std::string& dir, const std::vector<std::string>& args,
                           const std::string& binario = "");
+// The same with `argumentos`, a line of arguments as the shell reads it.
+Ejecucion EjecutarTrvxLinea(const DirectorioTemporal& dir, const std::string& argumentos = "");
 // The same with environment variables set for that run only
 // ({name, value} pairs; values without single quotes).
 Ejecucion EjecutarTrvxConEntorno(const std::string& dir,
