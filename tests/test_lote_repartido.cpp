@@ -21,10 +21,6 @@ namespace {
 using namespace trvx::apoyo;
 using Arbol = std::map<std::string, std::string>;
 
-Ejecucion Trvx(const DirectorioTemporal& d, const std::string& args) {
-    return EjecutarEn(d.Ruta(), "'" + BinarioTrvx() + "' " + args);
-}
-
 Arbol Salida(const DirectorioTemporal& d) { return ArbolFicheros(d / "salida"); }
 
 // Workers recorded as done in a checkpoint file.
@@ -40,7 +36,7 @@ TEST(Partes, UnionOfThePartsIsTheWholeRunForEveryAnalysis) {
     for (const auto& caso : CasosRun()) {
         DirectorioTemporal entero;
         PrepararRun(entero.Ruta(), caso, 7);
-        const auto e = Trvx(entero, "");
+        const auto e = EjecutarTrvxLinea(entero, "");
         ASSERT_EQ(e.estado, 0) << caso.nombre << e.errorEstandar;
         const Arbol todo = Salida(entero);
         for (int n : {2, 3, 10}) {
@@ -48,7 +44,7 @@ TEST(Partes, UnionOfThePartsIsTheWholeRunForEveryAnalysis) {
             for (int k = 1; k <= n; ++k) {
                 DirectorioTemporal d;
                 PrepararRun(d.Ruta(), caso, 7);
-                const auto r = Trvx(d, "--part " + std::to_string(k) + "/" + std::to_string(n));
+                const auto r = EjecutarTrvxLinea(d, "--part " + std::to_string(k) + "/" + std::to_string(n));
                 ASSERT_EQ(r.estado, 0) << caso.nombre << " " << k << "/" << n << r.errorEstandar;
                 for (const auto& [ruta, texto] : Salida(d))
                     EXPECT_TRUE(union_.emplace(ruta, texto).second)
@@ -65,7 +61,7 @@ TEST(Partes, MisusedOptionsAreUsageErrors) {
     for (const char* args : {"--part 0/3", "--part 4/3", "--part 3", "--part a/b", "--part 1/0", "--part=1/2x",
                              "--max-workers 0", "--max-workers -2", "--max-workers many", "--checkpoint",
                              "--checkpoint ''", "--part 1/2 --part 2/2", "--parts 1/2"}) {
-        const auto r = Trvx(d, args);
+        const auto r = EjecutarTrvxLinea(d, args);
         EXPECT_EQ(r.estado, 2) << args;
         EXPECT_NE(r.errorEstandar.find("usage:"), std::string::npos) << args;
     }
@@ -78,12 +74,12 @@ TEST(CheckpointLote, RunAgainDoesOnlyTheWorkersNotRecorded) {
         DirectorioTemporal entero, d;
         PrepararRun(entero.Ruta(), caso, 4);
         PrepararRun(d.Ruta(), caso, 4);
-        ASSERT_EQ(Trvx(entero, "").estado, 0);
+        ASSERT_EQ(EjecutarTrvxLinea(entero, "").estado, 0);
         const Arbol todo = Salida(entero);
         const std::string res3 = caso.tipo == 4 ? "Resultados/ResModels_3.txt" : "Resultados/Res_3.txt";
         const std::string res1 = caso.tipo == 4 ? "Resultados/ResModels_1.txt" : "Resultados/Res_1.txt";
         CrearDirectorio(d / ("salida/" + res3));
-        const auto fallida = Trvx(d, "--checkpoint avance.ckpt");
+        const auto fallida = EjecutarTrvxLinea(d, "--checkpoint avance.ckpt");
         EXPECT_EQ(fallida.estado, 1) << caso.nombre;
         EXPECT_NE(fallida.errorEstandar.find("worker 3 exited with status 1"), std::string::npos)
             << fallida.errorEstandar;
@@ -91,7 +87,7 @@ TEST(CheckpointLote, RunAgainDoesOnlyTheWorkersNotRecorded) {
 
         std::filesystem::remove(d / ("salida/" + res3));
         EscribirFichero(d / ("salida/" + res1), "kept from the first run\n");
-        const auto segunda = Trvx(d, "--checkpoint avance.ckpt");
+        const auto segunda = EjecutarTrvxLinea(d, "--checkpoint avance.ckpt");
         ASSERT_EQ(segunda.estado, 0) << caso.nombre << segunda.errorEstandar;
         Arbol despues = Salida(d);
         EXPECT_EQ(despues.at(res1), "kept from the first run\n") << "worker 1 ran again";
@@ -107,7 +103,7 @@ TEST(CheckpointLote, RunKilledOutrightFinishesWithTheSameFiles) {
     DirectorioTemporal entero, d;
     PrepararRun(entero.Ruta(), triples, 6, 60, 100);
     PrepararRun(d.Ruta(), triples, 6, 60, 100);
-    ASSERT_EQ(Trvx(entero, "").estado, 0);
+    ASSERT_EQ(EjecutarTrvxLinea(entero, "").estado, 0);
     const Arbol todo = Salida(entero);
     const std::string ckpt = d / "avance.ckpt";
     {
@@ -124,7 +120,7 @@ TEST(CheckpointLote, RunKilledOutrightFinishesWithTheSameFiles) {
     EXPECT_LT(hechos.size(), 6u) << "the run ended before it could be killed";
     for (int k : hechos) EscribirFichero(d / ("salida/Resultados/Res_" + std::to_string(k) + ".txt"), "mark\n");
 
-    const auto r = Trvx(d, "--checkpoint avance.ckpt");
+    const auto r = EjecutarTrvxLinea(d, "--checkpoint avance.ckpt");
     ASSERT_EQ(r.estado, 0) << r.errorEstandar;
     Arbol despues = Salida(d);
     for (int k : hechos) {
@@ -148,9 +144,9 @@ TEST(CheckpointLote, ChangedInputsAreRefusedNamingTheFile) {
                           Cambio{5, "ModelosEpistatico.ini", "ModelosEpistatico.ini", "111111111\n"}}) {
         DirectorioTemporal d;
         PrepararRun(d.Ruta(), CasosRun()[static_cast<std::size_t>(c.caso)], 3);
-        ASSERT_EQ(Trvx(d, "--checkpoint avance.ckpt").estado, 0);
+        ASSERT_EQ(EjecutarTrvxLinea(d, "--checkpoint avance.ckpt").estado, 0);
         std::ofstream(d / c.fichero, std::ios::app) << c.anadido;
-        const auto r = Trvx(d, "--checkpoint avance.ckpt");
+        const auto r = EjecutarTrvxLinea(d, "--checkpoint avance.ckpt");
         EXPECT_EQ(r.estado, 1) << c.fichero;
         EXPECT_NE(r.errorEstandar.find(c.nombrado), std::string::npos) << r.errorEstandar;
         EXPECT_NE(r.errorEstandar.find("changed"), std::string::npos) << r.errorEstandar;

@@ -160,15 +160,26 @@ Ejecucion EjecutarTrvxCon(const std::string& dir, const std::vector<std::string>
     return EjecutarEn(dir, orden);
 }
 
+Ejecucion EjecutarTrvxLinea(const DirectorioTemporal& dir, const std::string& argumentos) {
+    return EjecutarEn(dir.Ruta(), Citar(TRVX_BINARIO) + " " + argumentos);
+}
+
 Ejecucion EjecutarEn(const std::string& dir, const std::string& orden) {
     const std::string out = dir + "/.stdout", err = dir + "/.stderr";
     const std::string completa = "cd " + Citar(dir) + " && " + orden + " </dev/null >" + Citar(out) + " 2>" + Citar(err);
-    int r = std::system(completa.c_str());
+    return RecogerEjecucion(dir, EstadoFinal(std::system(completa.c_str())));
+}
+
+int EstadoFinal(int estado) {
+    if (WIFEXITED(estado)) return WEXITSTATUS(estado);
+    if (WIFSIGNALED(estado)) return 128 + WTERMSIG(estado);
+    return -1;
+}
+
+Ejecucion RecogerEjecucion(const std::string& dir, int estado) {
+    const std::string out = dir + "/.stdout", err = dir + "/.stderr";
     Ejecucion e;
-    if (WIFEXITED(r))
-        e.estado = WEXITSTATUS(r);
-    else if (WIFSIGNALED(r))
-        e.estado = 128 + WTERMSIG(r);
+    e.estado = estado;
     e.salidaEstandar = LeerFichero(out);
     e.errorEstandar = LeerFichero(err);
     fs::remove(out);

@@ -86,6 +86,12 @@ struct Ejecucion {
     std::string salidaEstandar;
     std::string errorEstandar;
 };
+// The exit status reported by waitpid or std::system as a number: the exit
+// code, or 128 + the signal that ended the process (-1: neither).
+int EstadoFinal(int estado);
+// The run of a program that ended with `estado` and wrote its outputs to
+// dir/.stdout and dir/.stderr; reads both files and removes them.
+Ejecucion RecogerEjecucion(const std::string& dir, int estado);
 // Runs trvx (the binary built with the tests) in `dir`, without arguments.
 Ejecucion EjecutarTrvx(const std::string& dir, const std::string& binario = "");
 // Runs a shell command line in `dir` (standard input empty), capturing both
@@ -96,6 +102,8 @@ std::string BinarioTrvx();
 // The same with arguments (a subcommand and its options).
 Ejecucion EjecutarTrvxCon(const std::string& dir, const std::vector<std::string>& args,
                           const std::string& binario = "");
+// The same with `argumentos`, a line of arguments as the shell reads it.
+Ejecucion EjecutarTrvxLinea(const DirectorioTemporal& dir, const std::string& argumentos = "");
 // The same with environment variables set for that run only
 // ({name, value} pairs; values without single quotes).
 Ejecucion EjecutarTrvxConEntorno(const std::string& dir,

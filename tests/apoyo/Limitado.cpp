@@ -1,6 +1,7 @@
 #include "Limitado.h"
 
-#include <fcntl.h>
+#include "Repartido.h"
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,7 +33,7 @@ bool AplicarLimites(const Limites& l) {
 int Esperar(pid_t pid) {
     int estado = 0;
     if (pid < 0 || ::waitpid(pid, &estado, 0) != pid) return -1;
-    return WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado);
+    return EstadoFinal(estado);
 }
 
 }  // namespace
@@ -61,30 +62,10 @@ void ColocarEstorbo(const std::string& ruta, Estorbo tipo, std::size_t largo) {
 }
 
 Ejecucion EjecutarTrvxLimitado(const std::string& dir, const std::vector<std::string>& args, const Limites& limites) {
-    const std::string out = dir + "/.stdout", err = dir + "/.stderr";
-    std::vector<std::string> palabras{"trvx"};
-    palabras.insert(palabras.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& p : palabras) argv.push_back(p.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int fo = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int fe = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int fi = ::open("/dev/null", O_RDONLY);
-        if (fo < 0 || fe < 0 || fi < 0 || ::dup2(fo, 1) < 0 || ::dup2(fe, 2) < 0 || ::dup2(fi, 0) < 0 ||
-            ::chdir(dir.c_str()) != 0 || !AplicarLimites(limites))
-            ::_exit(126);
-        ::execv(TRVX_BINARIO, argv.data());
-        ::_exit(127);
-    }
-    Ejecucion e;
-    e.estado = Esperar(pid);
-    e.salidaEstandar = LeerFichero(out);
-    e.errorEstandar = LeerFichero(err);
-    ::unlink(out.c_str());
-    ::unlink(err.c_str());
-    return e;
+    std::vector<std::string> argv{TRVX_BINARIO};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ProcesoLanzado trvx(dir, argv, [&limites] { return AplicarLimites(limites); });
+    return RecogerEjecucion(dir, trvx.Esperar());
 }
 
 int EnHijoLimitado(const std::function<int()>& f, const Limites& limites) {

@@ -64,20 +64,21 @@ Parametros PrepararRun(const std::string& dir, const CasoRun& caso, int numProce
     return p;
 }
 
-ProcesoLanzado::ProcesoLanzado(const std::string& dir, const std::vector<std::string>& argv) {
+ProcesoLanzado::ProcesoLanzado(const std::string& dir, const std::vector<std::string>& argv,
+                               const std::function<bool()>& preparar) {
+    std::vector<char*> a;
+    for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+    a.push_back(nullptr);
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
-        if (::chdir(dir.c_str()) != 0) ::_exit(127);
+        if (::chdir(dir.c_str()) != 0) ::_exit(126);
         const int nulo = ::open("/dev/null", O_RDONLY);
         const int out = ::open(".stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open(".stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(nulo, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        std::vector<char*> a;
-        for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
-        a.push_back(nullptr);
+        if (nulo < 0 || out < 0 || err < 0 || ::dup2(nulo, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
+            (preparar && !preparar()))
+            ::_exit(126);
         ::execv(a[0], a.data());
         ::_exit(127);
     }
@@ -106,7 +107,7 @@ int ProcesoLanzado::Esperar() {
         int estado = 0;
         if (::waitpid(pid_, &estado, 0) != pid_) throw std::runtime_error("waitpid failed");
         esperado_ = true;
-        estado_ = WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado);
+        estado_ = EstadoFinal(estado);
     }
     return estado_;
 }
@@ -116,7 +117,7 @@ bool ProcesoLanzado::Terminado() {
     int estado = 0;
     if (::waitpid(pid_, &estado, WNOHANG) != pid_) return false;
     esperado_ = true;
-    estado_ = WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado);
+    estado_ = EstadoFinal(estado);
     return true;
 }
 
@@ -127,9 +128,7 @@ std::vector<pid_t> HuerfanosVivos(double segundos) {
     for (;;) {
         while (::waitpid(-1, nullptr, WNOHANG) > 0) {
         }
-        std::ifstream f("/proc/self/task/" + std::to_string(::getpid()) + "/children");
-        std::vector<pid_t> r;
-        for (pid_t p; f >> p;) r.push_back(p);
+        const std::vector<pid_t> r = HijosDe(::getpid());
         if (r.empty() || std::chrono::steady_clock::now() >= fin) return r;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

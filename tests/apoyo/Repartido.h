@@ -5,6 +5,7 @@
 // and signal it.
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,11 +32,15 @@ Parametros PrepararRun(const std::string& dir, const CasoRun& caso, int numProce
 // Live child processes of a process.
 std::vector<pid_t> HijosDe(pid_t pid);
 
-// A program started in the background in a directory, standard output and
-// standard error to files there. The destructor kills it if still running.
+// A program started in the background in a directory, standard input empty,
+// standard output and standard error to .stdout and .stderr there. The
+// destructor kills it if still running. `preparar`, when given, runs in the
+// child just before the program starts; false from it ends the child with
+// status 126, as does a failure to set up the directory or the outputs.
 class ProcesoLanzado {
 public:
-    ProcesoLanzado(const std::string& dir, const std::vector<std::string>& argv);
+    ProcesoLanzado(const std::string& dir, const std::vector<std::string>& argv,
+                   const std::function<bool()>& preparar = {});
     ~ProcesoLanzado();
     ProcesoLanzado(const ProcesoLanzado&) = delete;
     ProcesoLanzado& operator=(const ProcesoLanzado&) = delete;

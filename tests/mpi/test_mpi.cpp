@@ -25,10 +25,6 @@ Ejecucion Mpirun(const DirectorioTemporal& d, int rangos, const std::string& arg
                                     std::to_string(rangos) + " '" TRVX_MPI_BINARIO "' " + args);
 }
 
-Ejecucion Trvx(const DirectorioTemporal& d, const std::string& args = "") {
-    return EjecutarEn(d.Ruta(), "'" + BinarioTrvx() + "' " + args);
-}
-
 // Standard output with the time stamps blanked.
 std::string SinFechas(const std::string& s) {
     static const std::regex fecha("[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9:]{8} [0-9]{4}");
@@ -40,7 +36,7 @@ TEST(Mpi, ThreeRanksWriteWhatOneProcessWritesForEveryAnalysis) {
         DirectorioTemporal solo, mpi;
         PrepararRun(solo.Ruta(), caso, 7);
         PrepararRun(mpi.Ruta(), caso, 7);
-        const auto a = Trvx(solo);
+        const auto a = EjecutarTrvxLinea(solo);
         const auto b = Mpirun(mpi, 3);
         ASSERT_EQ(a.estado, 0) << caso.nombre << a.errorEstandar;
         ASSERT_EQ(b.estado, 0) << caso.nombre << b.errorEstandar;
@@ -72,7 +68,7 @@ TEST(Mpi, CheckpointSharedByTheRanksFinishesACutOffRun) {
     DirectorioTemporal solo, d;
     PrepararRun(solo.Ruta(), CasosRun()[1], 7);
     PrepararRun(d.Ruta(), CasosRun()[1], 7);
-    ASSERT_EQ(Trvx(solo).estado, 0);
+    ASSERT_EQ(EjecutarTrvxLinea(solo).estado, 0);
     CrearDirectorio(d / "salida/Resultados/Res_2.txt");
     EXPECT_NE(Mpirun(d, 3, "--checkpoint avance.ckpt").estado, 0);
     std::filesystem::remove(d / "salida/Resultados/Res_2.txt");
