@@ -59,14 +59,7 @@ private:
                 aprobados_.resize(m);
             }
             for (std::int32_t u = u0; u <= u1; ++u) {
-                PrefijoBloque& p = bloque_[static_cast<std::size_t>(u - u0)];
-                if constexpr (K == 2) {
-                    p.f.Iniciar(bloques_->Casos(), u);
-                    p.c.Iniciar(bloques_->Controles(), u);
-                } else if constexpr (K > 2) {
-                    p.f.Extender(prefijos_[K - 3].f, bloques_->Casos(), u);
-                    p.c.Extender(prefijos_[K - 3].c, bloques_->Controles(), u);
-                }
+                FijarPrefijo<K - 2>(bloque_[static_cast<std::size_t>(u - u0)], u);
                 aprobados_[static_cast<std::size_t>(u - u0)].clear();
             }
             bloques_->RecorrerPares(bloque_, u0, u1, [&](std::int32_t u, std::int32_t w, int celda) {
@@ -81,6 +74,20 @@ private:
                 for (const auto& [w, celda] : aprobados_[static_cast<std::size_t>(u - u0)]) Aprobado(w, celda);
                 despues(u);
             }
+        }
+    }
+
+    // The rows of both groups of the prefix whose variable at position L
+    // (0-based) is v: the planes of v at position 0, later positions
+    // prefijos_[L - 1] with each group of v.
+    template <int L>
+    void FijarPrefijo(PrefijoBloque& p, std::int32_t v) {
+        if constexpr (L == 0) {
+            p.f.Iniciar(bloques_->Casos(), v);
+            p.c.Iniciar(bloques_->Controles(), v);
+        } else if constexpr (L > 0) {
+            p.f.Extender(prefijos_[L - 1].f, bloques_->Casos(), v);
+            p.c.Extender(prefijos_[L - 1].c, bloques_->Controles(), v);
         }
     }
 
@@ -111,15 +118,7 @@ private:
             if (bloques_) {
                 // Prefix levels before the last prefix variable, which the
                 // blocked sweep takes.
-                if constexpr (J + 2 < K) {
-                    if constexpr (J == 0) {
-                        prefijos_[0].f.Iniciar(bloques_->Casos(), v);
-                        prefijos_[0].c.Iniciar(bloques_->Controles(), v);
-                    } else {
-                        prefijos_[J].f.Extender(prefijos_[J - 1].f, bloques_->Casos(), v);
-                        prefijos_[J].c.Extender(prefijos_[J - 1].c, bloques_->Controles(), v);
-                    }
-                }
+                if constexpr (J + 2 < K) FijarPrefijo<J>(prefijos_[J], v);
                 if constexpr (J + 3 == K) {
                     BarrerBloqueado(v + 1, n_, [&](std::int32_t u) {
                         casos_ += static_cast<std::uint64_t>(NumGrupos<K>()) * static_cast<std::uint64_t>(n_ - u);

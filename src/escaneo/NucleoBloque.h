@@ -66,13 +66,16 @@ void ContarBloqueEscalar(const LadoBloque& f, const LadoBloque& c, int R, const 
 // The screen alone (the last step of every version), on cells and missing
 // counts already in s.
 void CribarBloqueEscalar(const ParametrosCriba& criba, int celdas, SalidaBloque& s);
-// Only where the processor has the instruction set.
+#if defined(__x86_64__)
+// x86-64 builds only; to be called only where the processor has the
+// instruction set (NucleoDisponible).
 void ContarBloqueAvx2(const LadoBloque& f, const LadoBloque& c, int R, const ParametrosCriba& criba,
                       SalidaBloque& s);
 void ContarBloqueAvx512Bw(const LadoBloque& f, const LadoBloque& c, int R, const ParametrosCriba& criba,
                           SalidaBloque& s);
 void ContarBloqueAvx512Vpopcnt(const LadoBloque& f, const LadoBloque& c, int R, const ParametrosCriba& criba,
                                SalidaBloque& s);
+#endif
 
 // Whether this processor runs the version.
 bool NucleoDisponible(TipoNucleo t);

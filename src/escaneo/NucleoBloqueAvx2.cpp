@@ -120,13 +120,4 @@ void ContarBloqueAvx2(const LadoBloque& f, const LadoBloque& c, int R, const Par
 
 }  // namespace trvx
 
-#else
-
-namespace trvx {
-void ContarBloqueAvx2(const LadoBloque& f, const LadoBloque& c, int R, const ParametrosCriba& criba,
-                      SalidaBloque& s) {
-    ContarBloqueEscalar(f, c, R, criba, s);
-}
-}  // namespace trvx
-
 #endif

@@ -45,13 +45,4 @@ void ContarBloqueAvx512Bw(const LadoBloque& f, const LadoBloque& c, int R, const
 
 }  // namespace trvx
 
-#else
-
-namespace trvx {
-void ContarBloqueAvx512Bw(const LadoBloque& f, const LadoBloque& c, int R, const ParametrosCriba& criba,
-                          SalidaBloque& s) {
-    ContarBloqueEscalar(f, c, R, criba, s);
-}
-}  // namespace trvx
-
 #endif

@@ -32,13 +32,4 @@ void ContarBloqueAvx512Vpopcnt(const LadoBloque& f, const LadoBloque& c, int R, 
 
 }  // namespace trvx
 
-#else
-
-namespace trvx {
-void ContarBloqueAvx512Vpopcnt(const LadoBloque& f, const LadoBloque& c, int R, const ParametrosCriba& criba,
-                               SalidaBloque& s) {
-    ContarBloqueEscalar(f, c, R, criba, s);
-}
-}  // namespace trvx
-
 #endif
