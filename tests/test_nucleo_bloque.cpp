@@ -59,12 +59,17 @@ struct CasoBloque {
     int individuos;
     double otros;  // share of codes 4..9
     int prefijo;   // variables before the last one
+    double faltan = 0.1;  // share of code 0
 };
 
+// With few missing codes and no codes 4..9 the kernels derive one prefix
+// row from the carriers of the last variables (the rows with 1% missing or
+// none); with many the prefix's missing individuals are too many to list.
 const CasoBloque kCasos[] = {
-    {1, 0.0, 1},    {31, 0.0, 1},   {32, 0.05, 1}, {33, 0.0, 2},   {100, 0.05, 2},
-    {233, 0.0, 1},  {233, 0.03, 1}, {227, 0.0, 3}, {300, 0.04, 3}, {1100, 0.0, 1},
-    {1100, 0.02, 2},
+    {1, 0.0, 1},          {31, 0.0, 1},         {32, 0.05, 1},       {33, 0.0, 2},         {100, 0.05, 2},
+    {233, 0.0, 1},        {233, 0.03, 1},       {227, 0.0, 3},       {300, 0.04, 3},       {1100, 0.0, 1},
+    {1100, 0.02, 2},      {233, 0.0, 1, 0.01},  {227, 0.0, 2, 0.01}, {233, 0.0, 1, 0.0},   {64, 0.0, 3, 0.0},
+    {1100, 0.0, 1, 0.002}, {1100, 0.0, 2, 0.0}, {100, 0.0, 1, 0.04}, {10, 0.0, 1, 0.3},
 };
 
 struct Salida {
@@ -100,8 +105,8 @@ TEST_P(NucleoBloqueVersion, CuentaComoElRecuentoPorIndividuoYCribaComoLaEscalar)
         std::mt19937_64 azar(static_cast<unsigned>(caso.individuos * 7 + caso.prefijo));
         const int n = 37;  // the third block holds 5 variables
         const int nF = caso.individuos, nC = caso.individuos + 5;
-        const apoyo::Matriz F = apoyo::MatrizAleatoria(azar, n, nF, 0.1, caso.otros);
-        const apoyo::Matriz C = apoyo::MatrizAleatoria(azar, n, nC, 0.1, caso.otros);
+        const apoyo::Matriz F = apoyo::MatrizAleatoria(azar, n, nF, caso.faltan, caso.otros);
+        const apoyo::Matriz C = apoyo::MatrizAleatoria(azar, n, nC, caso.faltan, caso.otros);
         const TablaEntrelazada tf(TablaDe(F, nF)), tc(TablaDe(C, nC));
         ASSERT_EQ(tf.Planos(), caso.otros > 0 ? 4 : 3);
         std::uniform_int_distribution<int> var(1, n);
@@ -117,6 +122,9 @@ TEST_P(NucleoBloqueVersion, CuentaComoElRecuentoPorIndividuoYCribaComoLaEscalar)
             prefijo = siguiente;
         }
         const int R = prefijo.f.Filas();
+        if (caso.otros == 0 && caso.faltan == 0) {
+            EXPECT_EQ(prefijo.f.Lado(tf, 0).ausentes, 0) << "no individual is missing, so none is listed";
+        }
         // A low threshold leaves candidates and failures in the same block;
         // a threshold of 0 screens nothing.
         for (const double umbral : {1.0, 0.0}) {

@@ -1,5 +1,7 @@
 #include "escaneo/BarridoBloques.h"
 
+#include <bit>
+
 namespace trvx {
 
 void FilasPrefijo::Iniciar(const TablaEntrelazada& t, std::int32_t v) {
@@ -12,6 +14,7 @@ void FilasPrefijo::Iniciar(const TablaEntrelazada& t, std::int32_t v) {
     if (t.Planos() == 4)
         for (std::size_t i = 0; i < W; ++i) o_[i] = t.Palabra(v, 3, i);
     PartirNibbles(W);
+    ListarAusentes(t);
 }
 
 void FilasPrefijo::PartirNibbles(std::size_t W) {
@@ -50,6 +53,30 @@ void FilasPrefijo::Extender(const FilasPrefijo& previo, const TablaEntrelazada& 
     }
     for (std::size_t i = 0; i < W; ++i) o_[i] = previo.o_[i] | (t.Planos() == 4 ? t.Palabra(v, 3, i) : 0);
     PartirNibbles(W);
+    ListarAusentes(t);
+}
+
+void FilasPrefijo::ListarAusentes(const TablaEntrelazada& t) {
+    // With 3 planes the rows split the individuals with no code 0 in the
+    // prefix; those in no row are listed while they are few (a kernel then
+    // reads one bit per listed individual instead of counting a row).
+    ausentes_.clear();
+    listados_ = false;
+    if (t.Planos() != 3) return;
+    const std::size_t W = t.Palabras();
+    const std::size_t limite = 2 * W;
+    const std::int32_t N = t.NumIndividuos();
+    for (std::size_t i = 0; i < W; ++i) {
+        std::uint32_t alguno = 0;
+        for (int p = 0; p < filas_; ++p) alguno |= y_[static_cast<std::size_t>(p) * W + i];
+        const std::int32_t resto = N - static_cast<std::int32_t>(32 * i);
+        const std::uint32_t validos = resto >= 32 ? ~0u : (1u << resto) - 1;
+        for (std::uint32_t fuera = validos & ~alguno; fuera; fuera &= fuera - 1) {
+            if (ausentes_.size() == limite) return;
+            ausentes_.push_back(static_cast<std::uint32_t>(32 * i) + static_cast<std::uint32_t>(std::countr_zero(fuera)));
+        }
+    }
+    listados_ = true;
 }
 
 LadoBloque FilasPrefijo::Lado(const TablaEntrelazada& t, std::int32_t bloque) const {
@@ -62,6 +89,9 @@ LadoBloque FilasPrefijo::Lado(const TablaEntrelazada& t, std::int32_t bloque) co
     l.palabras = t.Palabras();
     l.planos = t.Planos();
     l.individuos = t.NumIndividuos();
+    l.totales = t.Totales(bloque);
+    l.listaAusentes = ausentes_.data();
+    l.ausentes = listados_ ? static_cast<std::int32_t>(ausentes_.size()) : -1;
     return l;
 }
 

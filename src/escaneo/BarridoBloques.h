@@ -36,8 +36,10 @@ public:
 
 private:
     void PartirNibbles(std::size_t W);
+    void ListarAusentes(const TablaEntrelazada& t);
     int filas_ = 0;
-    std::vector<std::uint32_t> y_, o_, n_;
+    std::vector<std::uint32_t> y_, o_, n_, ausentes_;
+    bool listados_ = false;
     std::vector<std::uint8_t> ocupadas_;
 };
 

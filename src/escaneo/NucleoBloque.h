@@ -37,6 +37,14 @@ struct LadoBloque {
     // when row p0 + f holds an individual. Kernels may skip empty rows.
     const std::uint8_t* ocupadas = nullptr;
     const std::uint32_t* bloque = nullptr;  // TablaEntrelazada::Bloque of the last variables
+    // With 3 planes: TablaEntrelazada::Totales of the block, and the
+    // individuals (0-based) in no prefix row, `ausentes` of them, or -1 when
+    // not listed. Kernels may then derive one row's cells instead of
+    // counting them: summed over the rows and the listed individuals, the
+    // cells of a group are the lane's carriers of that group.
+    const std::int32_t* totales = nullptr;
+    const std::uint32_t* listaAusentes = nullptr;
+    std::int32_t ausentes = -1;
     std::size_t palabras = 0;
     int planos = 3;
     std::int32_t individuos = 0;

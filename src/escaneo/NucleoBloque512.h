@@ -88,41 +88,50 @@ struct Acumuladores {
     }
 };
 
-// Rows p0, p0 + 1, p0 + 2; bit f of kFilas is set when row p0 + f holds an
-// individual (the cells of an empty row are 0 and are not counted).
+// Adds words ini..fin - 1 of rows p0, p0 + 1, p0 + 2 to the accumulators;
+// bit f of kFilas is set when row p0 + f is counted (the cells of a row not
+// counted stay as they are).
 template <class Pop, bool kFaltan, int kFilas>
-void ContarNueve512(const LadoBloque& lado, int p0, std::int32_t* n, std::int32_t* faltan) {
+[[gnu::always_inline]] inline void AcumularTramo(const LadoBloque& lado, int p0, std::size_t ini, std::size_t fin,
+                                                 Acumuladores& s) {
     const std::size_t W = lado.palabras;
     const std::size_t P = static_cast<std::size_t>(lado.planos);
     const std::uint32_t* r = lado.filas + static_cast<std::size_t>(p0) * W;
     // Nibble rows: low and high halves of each row, one after the other.
     const std::uint32_t* m = lado.nibbles + static_cast<std::size_t>(2 * p0) * W;
+    for (std::size_t i = ini; i < fin; ++i) {
+        const std::uint32_t* q = lado.bloque + i * P * kCarrilesBloque;
+        const __m512i x1 = CargarVector(q), x2 = CargarVector(q + 16), x3 = CargarVector(q + 32);
+        if constexpr (Pop::kNibbles) {
+            // The planes' high nibbles, shifted once for the three rows.
+            const __m512i z1 = _mm512_srli_epi16(x1, 4), z2 = _mm512_srli_epi16(x2, 4), z3 = _mm512_srli_epi16(x3, 4);
+            if constexpr (kFilas & 1) FilaNibbles<Pop>(s.a0, s.a1, s.a2, m[i], m[W + i], x1, x2, x3, z1, z2, z3);
+            if constexpr (kFilas & 2)
+                FilaNibbles<Pop>(s.a3, s.a4, s.a5, m[2 * W + i], m[3 * W + i], x1, x2, x3, z1, z2, z3);
+            if constexpr (kFilas & 4)
+                FilaNibbles<Pop>(s.a6, s.a7, s.a8, m[4 * W + i], m[5 * W + i], x1, x2, x3, z1, z2, z3);
+        } else {
+            if constexpr (kFilas & 1) FilaEntera<Pop>(s.a0, s.a1, s.a2, r[i], x1, x2, x3);
+            if constexpr (kFilas & 2) FilaEntera<Pop>(s.a3, s.a4, s.a5, r[W + i], x1, x2, x3);
+            if constexpr (kFilas & 4) FilaEntera<Pop>(s.a6, s.a7, s.a8, r[2 * W + i], x1, x2, x3);
+        }
+        if constexpr (kFaltan) {
+            const __m512i o = _mm512_set1_epi32(static_cast<int>(lado.faltan[i]));
+            s.a9 = Pop::Sumar(s.a9, Pop::Contar(_mm512_or_si512(o, CargarVector(q + 48))));
+        }
+        s.Barrera();
+    }
+}
+
+// Rows p0, p0 + 1, p0 + 2; bit f of kFilas is set when row p0 + f holds an
+// individual (the cells of an empty row are 0 and are not counted).
+template <class Pop, bool kFaltan, int kFilas>
+void ContarNueve512(const LadoBloque& lado, int p0, std::int32_t* n, std::int32_t* faltan) {
+    const std::size_t W = lado.palabras;
     for (std::size_t ini = 0; ini < W; ini += Pop::kTramo) {
         const std::size_t fin = ini + Pop::kTramo < W ? ini + Pop::kTramo : W;
         Acumuladores s;
-        for (std::size_t i = ini; i < fin; ++i) {
-            const std::uint32_t* q = lado.bloque + i * P * kCarrilesBloque;
-            const __m512i x1 = CargarVector(q), x2 = CargarVector(q + 16), x3 = CargarVector(q + 32);
-            if constexpr (Pop::kNibbles) {
-                // The planes' high nibbles, shifted once for the three rows.
-                const __m512i z1 = _mm512_srli_epi16(x1, 4), z2 = _mm512_srli_epi16(x2, 4),
-                              z3 = _mm512_srli_epi16(x3, 4);
-                if constexpr (kFilas & 1) FilaNibbles<Pop>(s.a0, s.a1, s.a2, m[i], m[W + i], x1, x2, x3, z1, z2, z3);
-                if constexpr (kFilas & 2)
-                    FilaNibbles<Pop>(s.a3, s.a4, s.a5, m[2 * W + i], m[3 * W + i], x1, x2, x3, z1, z2, z3);
-                if constexpr (kFilas & 4)
-                    FilaNibbles<Pop>(s.a6, s.a7, s.a8, m[4 * W + i], m[5 * W + i], x1, x2, x3, z1, z2, z3);
-            } else {
-                if constexpr (kFilas & 1) FilaEntera<Pop>(s.a0, s.a1, s.a2, r[i], x1, x2, x3);
-                if constexpr (kFilas & 2) FilaEntera<Pop>(s.a3, s.a4, s.a5, r[W + i], x1, x2, x3);
-                if constexpr (kFilas & 4) FilaEntera<Pop>(s.a6, s.a7, s.a8, r[2 * W + i], x1, x2, x3);
-            }
-            if constexpr (kFaltan) {
-                const __m512i o = _mm512_set1_epi32(static_cast<int>(lado.faltan[i]));
-                s.a9 = Pop::Sumar(s.a9, Pop::Contar(_mm512_or_si512(o, CargarVector(q + 48))));
-            }
-            s.Barrera();
-        }
+        AcumularTramo<Pop, kFaltan, kFilas>(lado, p0, ini, fin, s);
         // The first stretch stores its sums, later ones add to them.
         s.Guardar<Pop, kFaltan>(n, faltan, ini > 0);
     }
@@ -172,6 +181,88 @@ inline void CribarCeldas512(const ParametrosCriba& p, int celdas, SalidaBloque& 
     }
 }
 
+// The row whose cells DerivarFila512 can give without counting: the last
+// row that holds an individual, when the table has 3 planes and the
+// individuals in no prefix row are listed; -1 otherwise.
+inline int FilaDerivable(const LadoBloque& lado, int R) {
+    if (lado.planos != 3 || lado.ausentes < 0 || !lado.totales) return -1;
+    for (int p = R - 1; p >= 0; --p)
+        if ((lado.ocupadas[p / 3] >> (p % 3)) & 1) return p;
+    return -1;
+}
+
+// Cells of row d and the missing counts from the other rows' cells. With 3
+// planes every individual is in exactly one plane of each variable or has
+// code 0, so the rows of the prefix split the individuals with no code 0 in
+// it, and for each group g of the lane's variable
+//   sum over rows p of cell (p, g) = carriers of g - listed carriers of g,
+// the listed ones being the individuals in no row. The missing count is the
+// individuals less the sum of all cells.
+struct SumasGrupos {
+    __m512i s0, s1, s2;  // per group: sum over the rows of its cells
+};
+
+inline SumasGrupos SumarGrupos(const LadoBloque& lado, std::int32_t* nul) {
+    const std::size_t P = static_cast<std::size_t>(lado.planos);
+    const __m512i uno = _mm512_set1_epi32(1);
+    SumasGrupos g{CargarVector(reinterpret_cast<const std::uint32_t*>(lado.totales)),
+                  CargarVector(reinterpret_cast<const std::uint32_t*>(lado.totales + kCarrilesBloque)),
+                  CargarVector(reinterpret_cast<const std::uint32_t*>(lado.totales + 2 * kCarrilesBloque))};
+    for (std::int32_t j = 0; j < lado.ausentes; ++j) {
+        const std::uint32_t x = lado.listaAusentes[j];
+        const std::uint32_t* q = lado.bloque + static_cast<std::size_t>(x / 32) * P * kCarrilesBloque;
+        const __m512i bit = _mm512_set1_epi32(static_cast<int>(1u << (x % 32)));
+        g.s0 = _mm512_mask_sub_epi32(g.s0, _mm512_test_epi32_mask(CargarVector(q), bit), g.s0, uno);
+        g.s1 = _mm512_mask_sub_epi32(g.s1, _mm512_test_epi32_mask(CargarVector(q + 16), bit), g.s1, uno);
+        g.s2 = _mm512_mask_sub_epi32(g.s2, _mm512_test_epi32_mask(CargarVector(q + 32), bit), g.s2, uno);
+    }
+    const __m512i suma = _mm512_add_epi32(_mm512_add_epi32(g.s0, g.s1), g.s2);
+    _mm512_storeu_si512(static_cast<void*>(nul), _mm512_sub_epi32(_mm512_set1_epi32(lado.individuos), suma));
+    return g;
+}
+
+inline void DerivarFila512(const LadoBloque& lado, int R, int d, std::int32_t* n, std::int32_t* nul) {
+    SumasGrupos g = SumarGrupos(lado, nul);
+    for (int p = 0; p < R; ++p) {
+        if (p == d) continue;
+        const std::int32_t* c = n + p * 3 * kCarrilesBloque;
+        g.s0 = _mm512_sub_epi32(g.s0, _mm512_loadu_si512(static_cast<const void*>(c)));
+        g.s1 = _mm512_sub_epi32(g.s1, _mm512_loadu_si512(static_cast<const void*>(c + kCarrilesBloque)));
+        g.s2 = _mm512_sub_epi32(g.s2, _mm512_loadu_si512(static_cast<const void*>(c + 2 * kCarrilesBloque)));
+    }
+    std::int32_t* c = n + d * 3 * kCarrilesBloque;
+    _mm512_storeu_si512(static_cast<void*>(c), g.s0);
+    _mm512_storeu_si512(static_cast<void*>(c + kCarrilesBloque), g.s1);
+    _mm512_storeu_si512(static_cast<void*>(c + 2 * kCarrilesBloque), g.s2);
+}
+
+// The three rows of a pair scan's prefix in one stretch, row d derived as in
+// DerivarFila512 but from the sums still in registers: kOcupadas is the set
+// of rows that hold an individual, d the last of them.
+template <class Pop, int kOcupadas>
+void ContarPar512(const LadoBloque& lado, std::int32_t* n, std::int32_t* nul) {
+    constexpr int d = kOcupadas >= 4 ? 2 : kOcupadas >= 2 ? 1 : 0;
+    constexpr int kFilas = kOcupadas & ~(1 << d);
+    Acumuladores s;
+    AcumularTramo<Pop, false, kFilas>(lado, 0, 0, lado.palabras, s);
+    __m512i c[9];
+    const __m512i cero = _mm512_setzero_si512();
+    c[0] = kFilas & 1 ? Pop::Ensanchar(s.a0) : cero;
+    c[1] = kFilas & 1 ? Pop::Ensanchar(s.a1) : cero;
+    c[2] = kFilas & 1 ? Pop::Ensanchar(s.a2) : cero;
+    c[3] = kFilas & 2 ? Pop::Ensanchar(s.a3) : cero;
+    c[4] = kFilas & 2 ? Pop::Ensanchar(s.a4) : cero;
+    c[5] = kFilas & 2 ? Pop::Ensanchar(s.a5) : cero;
+    c[6] = cero;
+    c[7] = cero;
+    c[8] = cero;
+    const SumasGrupos g = SumarGrupos(lado, nul);
+    c[3 * d] = _mm512_sub_epi32(_mm512_sub_epi32(g.s0, c[0]), c[3]);
+    c[3 * d + 1] = _mm512_sub_epi32(_mm512_sub_epi32(g.s1, c[1]), c[4]);
+    c[3 * d + 2] = _mm512_sub_epi32(_mm512_sub_epi32(g.s2, c[2]), c[5]);
+    for (int i = 0; i < 9; ++i) _mm512_storeu_si512(static_cast<void*>(n + i * kCarrilesBloque), c[i]);
+}
+
 template <class Pop>
 void ContarLado512(const LadoBloque& lado, int R, std::int32_t* n, std::int32_t* nul) {
     using Nueve = void (*)(const LadoBloque&, int, std::int32_t*, std::int32_t*);
@@ -179,14 +270,34 @@ void ContarLado512(const LadoBloque& lado, int R, std::int32_t* n, std::int32_t*
         &ContarNueve512<Pop, false, 0>, &ContarNueve512<Pop, false, 1>, &ContarNueve512<Pop, false, 2>,
         &ContarNueve512<Pop, false, 3>, &ContarNueve512<Pop, false, 4>, &ContarNueve512<Pop, false, 5>,
         &ContarNueve512<Pop, false, 6>, &ContarNueve512<Pop, false, 7>};
+    const int d = FilaDerivable(lado, R);
+    if (R == 3 && d >= 0 && lado.palabras <= Pop::kTramo) {
+        using Par = void (*)(const LadoBloque&, std::int32_t*, std::int32_t*);
+        static constexpr Par kPar[8] = {nullptr,
+                                        &ContarPar512<Pop, 1>,
+                                        &ContarPar512<Pop, 2>,
+                                        &ContarPar512<Pop, 3>,
+                                        &ContarPar512<Pop, 4>,
+                                        &ContarPar512<Pop, 5>,
+                                        &ContarPar512<Pop, 6>,
+                                        &ContarPar512<Pop, 7>};
+        kPar[lado.ocupadas[0]](lado, n, nul);  // d >= 0: some row holds an individual
+        return;
+    }
     for (int p = 0; p < R; p += 3) {
         std::int32_t* celdas = n + p * 3 * kCarrilesBloque;
-        if (p == 0 && lado.planos == 4)
+        if (p == 0 && lado.planos == 4) {
             ContarNueve512<Pop, true, 7>(lado, p, celdas, nul);
-        else
-            kSinFaltan[lado.ocupadas[p / 3]](lado, p, celdas, nullptr);
+            continue;
+        }
+        int filas = lado.ocupadas[p / 3];
+        if (d >= p && d < p + 3) filas &= ~(1 << (d - p));  // row d is derived below
+        kSinFaltan[filas](lado, p, celdas, nullptr);
     }
-    DerivarFaltantes(lado, R, n, nul);
+    if (d >= 0)
+        DerivarFila512(lado, R, d, n, nul);
+    else
+        DerivarFaltantes(lado, R, n, nul);
 }
 
 template <class Pop>

@@ -1,5 +1,6 @@
 #include "escaneo/TablaEntrelazada.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -14,6 +15,7 @@ TablaEntrelazada::TablaEntrelazada(const TablaGenotipos& t)
       palabras_(static_cast<std::size_t>((t.NumIndividuos() + 31) / 32)),
       planos_(t.TieneOtrosCodigos() ? 4 : 3) {
     tam_ = static_cast<std::size_t>(NumBloques()) * PalabrasBloque();
+    totales_.assign(static_cast<std::size_t>(NumBloques()) * 3 * kCarriles, 0);
     const std::size_t bytes = ((tam_ * sizeof(std::uint32_t) + 63) / 64) * 64;
     if (bytes == 0) return;
     void* p = std::aligned_alloc(64, bytes);
@@ -31,6 +33,11 @@ TablaEntrelazada::TablaEntrelazada(const TablaGenotipos& t)
                 const std::uint64_t palabra = plano[i / 2];
                 bloque[(i * static_cast<std::size_t>(planos_) + static_cast<std::size_t>(q)) * kCarriles + l] =
                     static_cast<std::uint32_t>(i % 2 ? palabra >> 32 : palabra);
+            }
+            if (q < 3) {
+                std::int32_t n = 0;
+                for (std::size_t i = 0; i < t.Palabras(); ++i) n += std::popcount(plano[i]);
+                totales_[(b * 3 + static_cast<std::size_t>(q)) * kCarriles + l] = n;
             }
         }
     }

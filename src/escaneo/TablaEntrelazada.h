@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "datos/TablaGenotipos.h"
 
@@ -36,11 +37,17 @@ public:
     // 3, or 4 when the code-0 plane is stored.
     int Planos() const { return planos_; }
     // Bytes held.
-    std::size_t Bytes() const { return tam_ * sizeof(std::uint32_t); }
+    std::size_t Bytes() const { return tam_ * sizeof(std::uint32_t) + totales_.size() * sizeof(std::int32_t); }
 
     // Block b (0-based): Palabras() * Planos() vectors of 16 words.
     const std::uint32_t* Bloque(std::int32_t b) const {
         return datos_.get() + static_cast<std::size_t>(b) * PalabrasBloque();
+    }
+    // Carriers of block b: 3 * 16 counts, for codes 1, 2, 3 in turn the
+    // individuals of each lane's variable that hold the code (0 past the
+    // last variable).
+    const std::int32_t* Totales(std::int32_t b) const {
+        return totales_.data() + static_cast<std::size_t>(b) * 3 * kCarriles;
     }
     // Word i of stored plane p (0: code 1, 1: code 2, 2: code 3, 3: code 0)
     // of variable v (1-based).
@@ -63,6 +70,7 @@ private:
     int planos_ = 3;
     std::size_t tam_ = 0;
     std::unique_ptr<std::uint32_t[], Liberar> datos_;
+    std::vector<std::int32_t> totales_;
 };
 
 }  // namespace trvx
