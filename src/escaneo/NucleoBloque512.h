@@ -240,7 +240,7 @@ inline void DerivarFila512(const LadoBloque& lado, int R, int d, std::int32_t* n
 // DerivarFila512 but from the sums still in registers: kOcupadas is the set
 // of rows that hold an individual, d the last of them.
 template <class Pop, int kOcupadas>
-void ContarPar512(const LadoBloque& lado, std::int32_t* n, std::int32_t* nul) {
+[[gnu::always_inline]] inline void ContarPar512(const LadoBloque& lado, std::int32_t* n, std::int32_t* nul) {
     constexpr int d = kOcupadas >= 4 ? 2 : kOcupadas >= 2 ? 1 : 0;
     constexpr int kFilas = kOcupadas & ~(1 << d);
     Acumuladores s;
@@ -270,20 +270,21 @@ void ContarLado512(const LadoBloque& lado, int R, std::int32_t* n, std::int32_t*
         &ContarNueve512<Pop, false, 0>, &ContarNueve512<Pop, false, 1>, &ContarNueve512<Pop, false, 2>,
         &ContarNueve512<Pop, false, 3>, &ContarNueve512<Pop, false, 4>, &ContarNueve512<Pop, false, 5>,
         &ContarNueve512<Pop, false, 6>, &ContarNueve512<Pop, false, 7>};
-    const int d = FilaDerivable(lado, R);
-    if (R == 3 && d >= 0 && lado.palabras <= Pop::kTramo) {
-        using Par = void (*)(const LadoBloque&, std::int32_t*, std::int32_t*);
-        static constexpr Par kPar[8] = {nullptr,
-                                        &ContarPar512<Pop, 1>,
-                                        &ContarPar512<Pop, 2>,
-                                        &ContarPar512<Pop, 3>,
-                                        &ContarPar512<Pop, 4>,
-                                        &ContarPar512<Pop, 5>,
-                                        &ContarPar512<Pop, 6>,
-                                        &ContarPar512<Pop, 7>};
-        kPar[lado.ocupadas[0]](lado, n, nul);  // d >= 0: some row holds an individual
-        return;
+    // A pair scan's prefix in one stretch: row d is the last that holds an
+    // individual (FilaDerivable).
+    if (R == 3 && lado.planos == 3 && lado.ausentes >= 0 && lado.totales && lado.palabras <= Pop::kTramo) {
+        switch (lado.ocupadas[0]) {
+            case 7: ContarPar512<Pop, 7>(lado, n, nul); return;
+            case 3: ContarPar512<Pop, 3>(lado, n, nul); return;
+            case 1: ContarPar512<Pop, 1>(lado, n, nul); return;
+            case 2: ContarPar512<Pop, 2>(lado, n, nul); return;
+            case 4: ContarPar512<Pop, 4>(lado, n, nul); return;
+            case 5: ContarPar512<Pop, 5>(lado, n, nul); return;
+            case 6: ContarPar512<Pop, 6>(lado, n, nul); return;
+            default: break;  // no row holds an individual: counted below
+        }
     }
+    const int d = FilaDerivable(lado, R);
     for (int p = 0; p < R; p += 3) {
         std::int32_t* celdas = n + p * 3 * kCarrilesBloque;
         if (p == 0 && lado.planos == 4) {
