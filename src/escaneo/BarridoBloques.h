@@ -73,21 +73,41 @@ public:
     template <class Aprobado>
     void RecorrerPares(const std::vector<PrefijoBloque>& prefijos, std::int32_t v0, std::int32_t v1,
                        Aprobado&& aprobado) {
+        // The prefixes' sides are made once; only the block changes.
+        lados_.resize(static_cast<std::size_t>(v1 - v0 + 1));
+        for (std::int32_t v = v0; v <= v1; ++v) {
+            const PrefijoBloque& p = prefijos[static_cast<std::size_t>(v - v0)];
+            lados_[static_cast<std::size_t>(v - v0)] = {p.f.Lado(f_, 0), p.c.Lado(c_, 0), p.f.Filas()};
+        }
         for (std::int32_t b = v0 / TablaEntrelazada::kCarriles; b < f_.NumBloques(); ++b)
             for (std::int32_t v = v0; v <= v1; ++v) {
                 if ((b + 1) * TablaEntrelazada::kCarriles <= v) continue;  // no w > v in this block
-                Bloque(prefijos[static_cast<std::size_t>(v - v0)], b, v,
-                       [&](std::int32_t w, int celda) { aprobado(v, w, celda); });
+                LadosPrefijo& l = lados_[static_cast<std::size_t>(v - v0)];
+                l.f.bloque = f_.Bloque(b);
+                l.f.totales = f_.Totales(b);
+                l.c.bloque = c_.Bloque(b);
+                l.c.totales = c_.Totales(b);
+                Bloque(l, b, v, [&](std::int32_t w, int celda) { aprobado(v, w, celda); });
             }
     }
 
 private:
-    // One kernel call: lanes w of block b with w > ultimo.
+    struct LadosPrefijo {
+        LadoBloque f, c;
+        int filas;
+    };
+
     template <class Aprobado>
     void Bloque(const PrefijoBloque& prefijo, std::int32_t b, std::int32_t ultimo, Aprobado&& aprobado) {
-        const int R = prefijo.f.Filas();
+        Bloque(LadosPrefijo{prefijo.f.Lado(f_, b), prefijo.c.Lado(c_, b), prefijo.f.Filas()}, b, ultimo, aprobado);
+    }
+
+    // One kernel call: lanes w of block b with w > ultimo.
+    template <class Aprobado>
+    void Bloque(const LadosPrefijo& lados, std::int32_t b, std::int32_t ultimo, Aprobado&& aprobado) {
+        const int R = lados.filas;
         Asegurar(R);
-        nucleo_(prefijo.f.Lado(f_, b), prefijo.c.Lado(c_, b), R, criba_, salida_);
+        nucleo_(lados.f, lados.c, R, criba_, salida_);
         const std::int32_t primera = b * TablaEntrelazada::kCarriles + 1;
         std::uint32_t validos = 0xffff;
         if (ultimo >= primera) validos &= 0xffffu << (ultimo - primera + 1);
@@ -116,6 +136,7 @@ private:
     ParametrosCriba criba_;
     std::vector<std::int32_t> A_, C_;
     std::vector<std::uint16_t> candidatos_;
+    std::vector<LadosPrefijo> lados_;
     SalidaBloque salida_;
 };
 
