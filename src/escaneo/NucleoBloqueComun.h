@@ -38,6 +38,25 @@ inline void PrepararCriba(const ParametrosCriba& p, const SalidaBloque& s, Const
     }
 }
 
+// The candidate lanes of cell i (bit l set: compute the test).
+inline std::uint32_t CandidatosCelda(const ConstantesCriba& q, const SalidaBloque& s, int i) {
+    const std::int32_t* Ai = s.A + i * kCarrilesBloque;
+    const std::int32_t* Ci = s.C + i * kCarrilesBloque;
+    std::uint32_t mascara = 0;
+    for (int l = 0; l < kCarrilesBloque; ++l) {
+        const double A = Ai[l], C = Ci[l];
+        const double a = A + q.k, c = C + q.k;
+        const double b = (q.T1[l] - A) + q.k, d = (q.T2[l] - C) + q.k;
+        const double ad = a * d, bc = b * c;
+        const double dif = ad - bc;
+        const double ab = a * b, cd = c * d;
+        const double suma = cd * (a + b) + ab * (c + d);
+        const bool falla = (ab > 0) & (cd > 0) & (dif * dif < q.u * suma);
+        mascara |= static_cast<std::uint32_t>(!falla) << l;
+    }
+    return mascara;
+}
+
 inline void CribarCeldas(const ParametrosCriba& p, int celdas, SalidaBloque& s) {
     if (!p.util) {
         for (int i = 0; i < celdas; ++i) s.candidatos[i] = 0xffff;
@@ -45,23 +64,65 @@ inline void CribarCeldas(const ParametrosCriba& p, int celdas, SalidaBloque& s) 
     }
     ConstantesCriba q;
     PrepararCriba(p, s, q);
-    for (int i = 0; i < celdas; ++i) {
-        const std::int32_t* Ai = s.A + i * kCarrilesBloque;
-        const std::int32_t* Ci = s.C + i * kCarrilesBloque;
-        std::uint32_t mascara = 0;
-        for (int l = 0; l < kCarrilesBloque; ++l) {
-            const double A = Ai[l], C = Ci[l];
-            const double a = A + q.k, c = C + q.k;
-            const double b = (q.T1[l] - A) + q.k, d = (q.T2[l] - C) + q.k;
-            const double ad = a * d, bc = b * c;
-            const double dif = ad - bc;
-            const double ab = a * b, cd = c * d;
-            const double suma = cd * (a + b) + ab * (c + d);
-            const bool falla = (ab > 0) & (cd > 0) & (dif * dif < q.u * suma);
-            mascara |= static_cast<std::uint32_t>(!falla) << l;
-        }
-        s.candidatos[i] = static_cast<std::uint16_t>(mascara);
+    for (int i = 0; i < celdas; ++i) s.candidatos[i] = static_cast<std::uint16_t>(CandidatosCelda(q, s, i));
+}
+
+// The single-precision pre-screen of the vector kernels. It sorts every
+// lane into "fails" (FallaSegura holds), "candidate" (it does not) or, in a
+// band of relative width about 1e-5 around the threshold, "unsure"; a cell
+// with an unsure lane is screened again in double (CandidatosCelda). The
+// verdicts are therefore FallaSegura's exactly, given:
+//
+// Preconditions (PrepararParametrosCriba, and PrepararCribaSimple for the
+// lanes' missing counts): 2k, T1, T2 integers, T + 2k <= 2^21, the
+// threshold u in [2^-20, 2^20], 0 <= Nul <= T in every lane. A cell with
+// all of a, b, c, d > 0 then has -k < A < T1 - NulF + k, so 2a, 2b (and
+// likewise 2c, 2d) are integers below 2^22: a = A + k, b = (T1 - NulF + k)
+// - A are exact in float as in double, and a + b = T1 - NulF + 2k. Any
+// other count makes a or b (c or d) zero or negative in both, where the
+// float values are exact or far from 0, and the signs of products are
+// exact: the sign tests (ab > 0, cd > 0) agree.
+//
+// Double (FallaSegura): ad, bc (below 2^44, multiples of 1/4) and dif are
+// exact; dif^2, the two products and the sum of suma and u * suma are
+// rounded, each within a factor 1 +- e, e = 2^-53 (all terms positive).
+// So dif^2 < u suma (1 - 5e) makes it fail, dif^2 > u suma (1 + 5e) not.
+//
+// Float, e = 2^-24: ab, cd, suma = cd (a + b) + ab (c + d) (fused or not)
+// are within factors (1 +- e)^3 of the exact ones. Exacta (4 (T1 + 2k) (T2 + 2k) <=
+// 2^24): ad, bc and so dif = fma(a, d, -bc) are exact. Acotada: bc is
+// rounded once, the fma once, so with D = |dif_f| and q = fl(bc)
+//   (D - 2^-23 q) / (1 + e) <= |dif| <= (D + 2^-23 q) / (1 - e),
+// and those bounds, squared in float, lose (1 +- e)^5 at most. With
+// uBajo <= u (1 - 1e-5) and uAlto >= u (1 + 1e-5) (rounded outward to
+// float), "upper bound^2 < fl(uBajo suma_f)" gives
+//   dif^2 < u suma (1 - 1e-5) (1 + e)^4 / (1 - e)^5 < u suma (1 - 9e-6),
+// so double fails, and "lower bound > 0 and lower bound^2 >=
+// fl(uAlto suma_f)" gives dif^2 > u suma (1 + 9e-6), so double does not.
+// The values stay far inside the float range (suma < 2^66, u suma < 2^86,
+// products of halves at least 1/4), so no rounding leaves these factors.
+struct ConstantesSimples {
+    alignas(64) float T1k[kCarrilesBloque];  // T1 - NulF + k
+    alignas(64) float T2k[kCarrilesBloque];
+    alignas(64) float S1[kCarrilesBloque];  // T1 - NulF + 2k = a + b
+    alignas(64) float S2[kCarrilesBloque];
+};
+
+// False when a lane's missing count lies outside 0..T: the pre-screen's
+// bounds do not hold and the double screen must run.
+inline bool PrepararCribaSimple(const ParametrosCriba& p, const SalidaBloque& s, ConstantesSimples& q) {
+    const std::int32_t T1 = static_cast<std::int32_t>(p.T1), T2 = static_cast<std::int32_t>(p.T2);
+    const float k = static_cast<float>(p.k);
+    bool dentro = true;
+    for (int l = 0; l < kCarrilesBloque; ++l) {
+        dentro &= (s.nulF[l] >= 0) & (s.nulF[l] <= T1) & (s.nulC[l] >= 0) & (s.nulC[l] <= T2);
+        const float t1 = static_cast<float>(p.T1 - s.nulF[l]), t2 = static_cast<float>(p.T2 - s.nulC[l]);
+        q.T1k[l] = t1 + k;
+        q.T2k[l] = t2 + k;
+        q.S1[l] = t1 + 2 * k;
+        q.S2[l] = t2 + 2 * k;
     }
+    return dentro;
 }
 
 }  // namespace

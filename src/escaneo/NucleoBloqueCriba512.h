@@ -1,0 +1,131 @@
+#pragma once
+// The screen of the 512-bit block kernels (escaneo/NucleoBloque512.h): the
+// single-precision pre-screen of NucleoBloqueComun.h, 16 lanes a vector,
+// where its preconditions hold, otherwise the double screen, 8 lanes a
+// vector. Both give FallaSegura's verdicts exactly.
+#include <immintrin.h>
+
+#include "escaneo/NucleoBloqueComun.h"
+
+namespace trvx {
+namespace {
+
+// The double screen: the lanes of cell i that fail, with CribarCeldas's
+// expressions.
+struct CribaDoble512 {
+    __m512d k, u, T1[2], T2[2];
+    explicit CribaDoble512(const ConstantesCriba& q) : k(_mm512_set1_pd(q.k)), u(_mm512_set1_pd(q.u)) {
+        for (int h = 0; h < 2; ++h) {
+            T1[h] = _mm512_loadu_pd(q.T1 + 8 * h);
+            T2[h] = _mm512_loadu_pd(q.T2 + 8 * h);
+        }
+    }
+    [[gnu::always_inline]] std::uint32_t Fallan(const SalidaBloque& s, int i) const {
+        const __m512d cero = _mm512_setzero_pd();
+        std::uint32_t mascara = 0;
+        for (int h = 0; h < 2; ++h) {
+            const std::size_t j = static_cast<std::size_t>(i * kCarrilesBloque + 8 * h);
+            const __m512d A =
+                _mm512_maskz_cvtepi32_pd(0xff, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.A + j)));
+            const __m512d C =
+                _mm512_maskz_cvtepi32_pd(0xff, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.C + j)));
+            const __m512d a = _mm512_add_pd(A, k), c = _mm512_add_pd(C, k);
+            const __m512d b = _mm512_add_pd(_mm512_sub_pd(T1[h], A), k);
+            const __m512d d = _mm512_add_pd(_mm512_sub_pd(T2[h], C), k);
+            const __m512d dif = _mm512_sub_pd(_mm512_mul_pd(a, d), _mm512_mul_pd(b, c));
+            const __m512d ab = _mm512_mul_pd(a, b), cd = _mm512_mul_pd(c, d);
+            const __m512d suma =
+                _mm512_add_pd(_mm512_mul_pd(cd, _mm512_add_pd(a, b)), _mm512_mul_pd(ab, _mm512_add_pd(c, d)));
+            __mmask8 falla = _mm512_cmp_pd_mask(ab, cero, _CMP_GT_OQ);
+            falla = _mm512_mask_cmp_pd_mask(falla, cd, cero, _CMP_GT_OQ);
+            falla = _mm512_mask_cmp_pd_mask(falla, _mm512_mul_pd(dif, dif), _mm512_mul_pd(u, suma), _CMP_LT_OQ);
+            mascara |= static_cast<std::uint32_t>(falla) << (8 * h);
+        }
+        return mascara;
+    }
+};
+
+// The pre-screen's constants in vectors.
+struct CribaSimple512 {
+    __m512 k, T1k, T2k, S1, S2, bajo, alto;
+    CribaSimple512(const ParametrosCriba& p, const ConstantesSimples& q)
+        : k(_mm512_set1_ps(static_cast<float>(p.k))),
+          T1k(_mm512_load_ps(q.T1k)),
+          T2k(_mm512_load_ps(q.T2k)),
+          S1(_mm512_load_ps(q.S1)),
+          S2(_mm512_load_ps(q.S2)),
+          bajo(_mm512_set1_ps(p.umbralBajo)),
+          alto(_mm512_set1_ps(p.umbralAlto)) {}
+
+    // The lanes of cell i that certainly fail (falla) and those the
+    // pre-screen cannot settle (dudosa); the others are candidates.
+    template <CribaSimple kTipo>
+    [[gnu::always_inline]] void Clasificar(const SalidaBloque& s, int i, __mmask16& falla, __mmask16& dudosa) const {
+        const std::size_t j = static_cast<std::size_t>(i * kCarrilesBloque);
+        const __m512 A = _mm512_cvtepi32_ps(_mm512_loadu_si512(static_cast<const void*>(s.A + j)));
+        const __m512 C = _mm512_cvtepi32_ps(_mm512_loadu_si512(static_cast<const void*>(s.C + j)));
+        const __m512 a = _mm512_add_ps(A, k), c = _mm512_add_ps(C, k);
+        const __m512 b = _mm512_sub_ps(T1k, A), d = _mm512_sub_ps(T2k, C);
+        const __m512 bc = _mm512_mul_ps(b, c);
+        const __m512 dif = _mm512_fmsub_ps(a, d, bc);
+        const __m512 ab = _mm512_mul_ps(a, b), cd = _mm512_mul_ps(c, d);
+        const __m512 suma = _mm512_fmadd_ps(cd, S1, _mm512_mul_ps(ab, S2));
+        const __m512 cero = _mm512_setzero_ps();
+        __mmask16 positivas = _mm512_cmp_ps_mask(ab, cero, _CMP_GT_OQ);
+        positivas = _mm512_mask_cmp_ps_mask(positivas, cd, cero, _CMP_GT_OQ);
+        __m512 mayor, menor;  // bounds of dif^2
+        __mmask16 cierta = positivas;  // lanes whose lower bound holds
+        if constexpr (kTipo == CribaSimple::Exacta) {
+            mayor = menor = _mm512_mul_ps(dif, dif);
+        } else {
+            const __m512 D = _mm512_abs_ps(dif), e = _mm512_set1_ps(1.0f / (1 << 23));
+            const __m512 arriba = _mm512_fmadd_ps(bc, e, D), abajo = _mm512_fnmadd_ps(bc, e, D);
+            mayor = _mm512_mul_ps(arriba, arriba);
+            menor = _mm512_mul_ps(abajo, abajo);
+            cierta = _mm512_mask_cmp_ps_mask(positivas, abajo, cero, _CMP_GT_OQ);
+        }
+        falla = _mm512_mask_cmp_ps_mask(positivas, mayor, _mm512_mul_ps(bajo, suma), _CMP_LT_OQ);
+        const __mmask16 pasa = _mm512_mask_cmp_ps_mask(cierta, menor, _mm512_mul_ps(alto, suma), _CMP_GE_OQ);
+        dudosa = _kandn_mask16(_kor_mask16(falla, pasa), positivas);
+    }
+};
+
+// A cell the pre-screen leaves unsure: the double screen, out of line.
+[[gnu::noinline]] inline std::uint32_t FallanCelda512(const ConstantesCriba& q, const SalidaBloque& s, int i) {
+    return ~CandidatosCelda(q, s, i) & 0xffffu;
+}
+
+template <CribaSimple kTipo>
+void CribarSimple512(const ParametrosCriba& p, const ConstantesCriba& q, const ConstantesSimples& qs, int celdas,
+                     SalidaBloque& s) {
+    const CribaSimple512 v(p, qs);
+    for (int i = 0; i < celdas; ++i) {
+        __mmask16 falla, dudosa;
+        v.Clasificar<kTipo>(s, i, falla, dudosa);
+        std::uint32_t fallan = falla;
+        if (__builtin_expect(dudosa != 0, 0)) fallan = FallanCelda512(q, s, i);
+        s.candidatos[i] = static_cast<std::uint16_t>(~fallan);
+    }
+}
+
+inline void CribarCeldas512(const ParametrosCriba& p, int celdas, SalidaBloque& s) {
+    if (!p.util) {
+        CribarCeldas(p, celdas, s);
+        return;
+    }
+    ConstantesCriba q;
+    PrepararCriba(p, s, q);
+    ConstantesSimples qs;
+    if (p.simple != CribaSimple::Ninguna && PrepararCribaSimple(p, s, qs)) {
+        if (p.simple == CribaSimple::Exacta)
+            CribarSimple512<CribaSimple::Exacta>(p, q, qs, celdas, s);
+        else
+            CribarSimple512<CribaSimple::Acotada>(p, q, qs, celdas, s);
+        return;
+    }
+    const CribaDoble512 v(q);
+    for (int i = 0; i < celdas; ++i) s.candidatos[i] = static_cast<std::uint16_t>(~v.Fallan(s, i));
+}
+
+}  // namespace
+}  // namespace trvx
