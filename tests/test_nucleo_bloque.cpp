@@ -324,6 +324,7 @@ TEST(CribaBloque, CadaVersionDaLosVeredictosDeFallaSeguraCercaDelUmbral) {
                 x.nulC[l] = l < 8 ? x.nulF[l] * caso.T2 / std::max(caso.T1, 1) : faltan(caso.T2);
             }
             if (r % 10 == 9) x.nulF[0] = -(1 << 25) - 1;
+            if (r % 10 == 5) x.nulC[0] = -(1 << 25) - 3;
             celdas(x, 3);
             if (r % 10 == 9) x.A[0] = (1 << 24) + 1 + std::uniform_int_distribution<int>(0, 1 << 24)(azar);
             if (r % 2) {

@@ -73,8 +73,8 @@ inline void CribarCeldas(const ParametrosCriba& p, int celdas, SalidaBloque& s) 
 // with an unsure lane is screened again in double (CandidatosCelda). The
 // verdicts are therefore FallaSegura's exactly, given:
 //
-// Preconditions (PrepararParametrosCriba, and PrepararCribaSimple for the
-// lanes' missing counts): 2k, T1, T2 integers, T + 2k <= 2^21, the
+// Preconditions (PrepararParametrosCriba, and the kernel for the lanes'
+// missing counts): 2k, T1, T2 integers, T + 2k <= 2^21, the
 // threshold u in [2^-20, 2^20], 0 <= Nul <= T in every lane. A cell with
 // all of a, b, c, d > 0 then has -k < A < T1 - NulF + k, so 2a, 2b (and
 // likewise 2c, 2d) are integers below 2^22: a = A + k, b = (T1 - NulF + k)
@@ -101,28 +101,17 @@ inline void CribarCeldas(const ParametrosCriba& p, int celdas, SalidaBloque& s) 
 // fl(uAlto suma_f)" gives dif^2 > u suma (1 + 9e-6), so double does not.
 // The values stay far inside the float range (suma < 2^66, u suma < 2^86,
 // products of halves at least 1/4), so no rounding leaves these factors.
-struct ConstantesSimples {
-    alignas(64) float T1k[kCarrilesBloque];  // T1 - NulF + k
-    alignas(64) float T2k[kCarrilesBloque];
-    alignas(64) float S1[kCarrilesBloque];  // T1 - NulF + 2k = a + b
-    alignas(64) float S2[kCarrilesBloque];
-};
+//
+// The kernels build the lanes' constants T - Nul + k and T - Nul + 2k in
+// vectors, after checking 0 <= Nul <= T; a cell they leave unsure goes to
+// CandidatosCeldaAparte.
 
-// False when a lane's missing count lies outside 0..T: the pre-screen's
-// bounds do not hold and the double screen must run.
-inline bool PrepararCribaSimple(const ParametrosCriba& p, const SalidaBloque& s, ConstantesSimples& q) {
-    const std::int32_t T1 = static_cast<std::int32_t>(p.T1), T2 = static_cast<std::int32_t>(p.T2);
-    const float k = static_cast<float>(p.k);
-    bool dentro = true;
-    for (int l = 0; l < kCarrilesBloque; ++l) {
-        dentro &= (s.nulF[l] >= 0) & (s.nulF[l] <= T1) & (s.nulC[l] >= 0) & (s.nulC[l] <= T2);
-        const float t1 = static_cast<float>(p.T1 - s.nulF[l]), t2 = static_cast<float>(p.T2 - s.nulC[l]);
-        q.T1k[l] = t1 + k;
-        q.T2k[l] = t2 + k;
-        q.S1[l] = t1 + 2 * k;
-        q.S2[l] = t2 + 2 * k;
-    }
-    return dentro;
+// The double screen of one cell, out of line for the pre-screen's rare
+// unsure cells.
+[[gnu::noinline]] inline std::uint32_t CandidatosCeldaAparte(const ParametrosCriba& p, const SalidaBloque& s, int i) {
+    ConstantesCriba q;
+    PrepararCriba(p, s, q);
+    return CandidatosCelda(q, s, i);
 }
 
 }  // namespace

@@ -48,22 +48,40 @@ struct CribaDoble512 {
 // The pre-screen's constants in vectors.
 struct CribaSimple512 {
     __m512 k, T1k, T2k, S1, S2, bajo, alto;
-    CribaSimple512(const ParametrosCriba& p, const ConstantesSimples& q)
+    bool dentro;  // every lane has 0 <= Nul <= T
+    CribaSimple512(const ParametrosCriba& p, const SalidaBloque& s)
         : k(_mm512_set1_ps(static_cast<float>(p.k))),
-          T1k(_mm512_load_ps(q.T1k)),
-          T2k(_mm512_load_ps(q.T2k)),
-          S1(_mm512_load_ps(q.S1)),
-          S2(_mm512_load_ps(q.S2)),
           bajo(_mm512_set1_ps(p.umbralBajo)),
-          alto(_mm512_set1_ps(p.umbralAlto)) {}
+          alto(_mm512_set1_ps(p.umbralAlto)) {
+        const __m512i T1 = _mm512_set1_epi32(static_cast<std::int32_t>(p.T1));
+        const __m512i T2 = _mm512_set1_epi32(static_cast<std::int32_t>(p.T2));
+        const __m512i nulF = _mm512_load_si512(static_cast<const void*>(s.nulF));
+        const __m512i nulC = _mm512_load_si512(static_cast<const void*>(s.nulC));
+        const __m512i cero = _mm512_setzero_si512();
+        __mmask16 m = _mm512_cmp_epi32_mask(nulF, cero, _MM_CMPINT_NLT);
+        m = _mm512_mask_cmp_epi32_mask(m, nulF, T1, _MM_CMPINT_LE);
+        m = _mm512_mask_cmp_epi32_mask(m, nulC, cero, _MM_CMPINT_NLT);
+        m = _mm512_mask_cmp_epi32_mask(m, nulC, T2, _MM_CMPINT_LE);
+        dentro = m == 0xffff;
+        // T - Nul, exact as an integer below 2^21 where dentro.
+        const __m512 t1 = _mm512_maskz_cvtepi32_ps(0xffff, _mm512_sub_epi32(T1, nulF));
+        const __m512 t2 = _mm512_maskz_cvtepi32_ps(0xffff, _mm512_sub_epi32(T2, nulC));
+        const __m512 k2 = _mm512_add_ps(k, k);
+        T1k = _mm512_add_ps(t1, k);
+        T2k = _mm512_add_ps(t2, k);
+        S1 = _mm512_add_ps(t1, k2);
+        S2 = _mm512_add_ps(t2, k2);
+    }
 
-    // The lanes of cell i that certainly fail (falla) and those the
-    // pre-screen cannot settle (dudosa); the others are candidates.
+    // The lanes of cell i that may be candidates (candidatas: those the
+    // pre-screen does not prove to fail) and those it cannot settle
+    // (dudosa).
     template <CribaSimple kTipo>
-    [[gnu::always_inline]] void Clasificar(const SalidaBloque& s, int i, __mmask16& falla, __mmask16& dudosa) const {
+    [[gnu::always_inline]] void Clasificar(const SalidaBloque& s, int i, __mmask16& candidatas,
+                                           __mmask16& dudosa) const {
         const std::size_t j = static_cast<std::size_t>(i * kCarrilesBloque);
-        const __m512 A = _mm512_cvtepi32_ps(_mm512_loadu_si512(static_cast<const void*>(s.A + j)));
-        const __m512 C = _mm512_cvtepi32_ps(_mm512_loadu_si512(static_cast<const void*>(s.C + j)));
+        const __m512 A = _mm512_maskz_cvtepi32_ps(0xffff, _mm512_loadu_si512(static_cast<const void*>(s.A + j)));
+        const __m512 C = _mm512_maskz_cvtepi32_ps(0xffff, _mm512_loadu_si512(static_cast<const void*>(s.C + j)));
         const __m512 a = _mm512_add_ps(A, k), c = _mm512_add_ps(C, k);
         const __m512 b = _mm512_sub_ps(T1k, A), d = _mm512_sub_ps(T2k, C);
         const __m512 bc = _mm512_mul_ps(b, c);
@@ -84,27 +102,23 @@ struct CribaSimple512 {
             menor = _mm512_mul_ps(abajo, abajo);
             cierta = _mm512_mask_cmp_ps_mask(positivas, abajo, cero, _CMP_GT_OQ);
         }
-        falla = _mm512_mask_cmp_ps_mask(positivas, mayor, _mm512_mul_ps(bajo, suma), _CMP_LT_OQ);
-        const __mmask16 pasa = _mm512_mask_cmp_ps_mask(cierta, menor, _mm512_mul_ps(alto, suma), _CMP_GE_OQ);
-        dudosa = _kandn_mask16(_kor_mask16(falla, pasa), positivas);
+        // Positive lanes not proven to fail; with the others (whose sign
+        // test fails) they are the candidates: nofalla is within positivas.
+        const __mmask16 nofalla = _mm512_mask_cmp_ps_mask(positivas, mayor, _mm512_mul_ps(bajo, suma), _CMP_NLT_UQ);
+        candidatas = _kxnor_mask16(positivas, nofalla);
+        const __mmask16 pasa = _mm512_mask_cmp_ps_mask(nofalla & cierta, menor, _mm512_mul_ps(alto, suma), _CMP_GE_OQ);
+        dudosa = _kxor_mask16(nofalla, pasa);
     }
 };
 
-// A cell the pre-screen leaves unsure: the double screen, out of line.
-[[gnu::noinline]] inline std::uint32_t FallanCelda512(const ConstantesCriba& q, const SalidaBloque& s, int i) {
-    return ~CandidatosCelda(q, s, i) & 0xffffu;
-}
-
 template <CribaSimple kTipo>
-void CribarSimple512(const ParametrosCriba& p, const ConstantesCriba& q, const ConstantesSimples& qs, int celdas,
-                     SalidaBloque& s) {
-    const CribaSimple512 v(p, qs);
+void CribarSimple512(const ParametrosCriba& p, const CribaSimple512& v, int celdas, SalidaBloque& s) {
     for (int i = 0; i < celdas; ++i) {
-        __mmask16 falla, dudosa;
-        v.Clasificar<kTipo>(s, i, falla, dudosa);
-        std::uint32_t fallan = falla;
-        if (__builtin_expect(dudosa != 0, 0)) fallan = FallanCelda512(q, s, i);
-        s.candidatos[i] = static_cast<std::uint16_t>(~fallan);
+        __mmask16 candidatas, dudosa;
+        v.Clasificar<kTipo>(s, i, candidatas, dudosa);
+        std::uint32_t candidatos = candidatas;
+        if (__builtin_expect(dudosa != 0, 0)) candidatos = CandidatosCeldaAparte(p, s, i);
+        s.candidatos[i] = static_cast<std::uint16_t>(candidatos);
     }
 }
 
@@ -113,16 +127,18 @@ inline void CribarCeldas512(const ParametrosCriba& p, int celdas, SalidaBloque& 
         CribarCeldas(p, celdas, s);
         return;
     }
+    if (p.simple != CribaSimple::Ninguna) {
+        const CribaSimple512 v(p, s);
+        if (v.dentro) {
+            if (p.simple == CribaSimple::Exacta)
+                CribarSimple512<CribaSimple::Exacta>(p, v, celdas, s);
+            else
+                CribarSimple512<CribaSimple::Acotada>(p, v, celdas, s);
+            return;
+        }
+    }
     ConstantesCriba q;
     PrepararCriba(p, s, q);
-    ConstantesSimples qs;
-    if (p.simple != CribaSimple::Ninguna && PrepararCribaSimple(p, s, qs)) {
-        if (p.simple == CribaSimple::Exacta)
-            CribarSimple512<CribaSimple::Exacta>(p, q, qs, celdas, s);
-        else
-            CribarSimple512<CribaSimple::Acotada>(p, q, qs, celdas, s);
-        return;
-    }
     const CribaDoble512 v(q);
     for (int i = 0; i < celdas; ++i) s.candidatos[i] = static_cast<std::uint16_t>(~v.Fallan(s, i));
 }

@@ -13,16 +13,31 @@ namespace {
 
 struct CribaSimpleAvx2 {
     __m256 k, bajo, alto, T1k[2], T2k[2], S1[2], S2[2];
-    CribaSimpleAvx2(const ParametrosCriba& p, const ConstantesSimples& q)
+    bool dentro;  // every lane has 0 <= Nul <= T
+    CribaSimpleAvx2(const ParametrosCriba& p, const SalidaBloque& s)
         : k(_mm256_set1_ps(static_cast<float>(p.k))),
           bajo(_mm256_set1_ps(p.umbralBajo)),
           alto(_mm256_set1_ps(p.umbralAlto)) {
+        const __m256i T1 = _mm256_set1_epi32(static_cast<std::int32_t>(p.T1));
+        const __m256i T2 = _mm256_set1_epi32(static_cast<std::int32_t>(p.T2));
+        const __m256i cero = _mm256_setzero_si256();
+        const __m256 k2 = _mm256_add_ps(k, k);
+        __m256i fuera = cero;
         for (int h = 0; h < 2; ++h) {
-            T1k[h] = _mm256_load_ps(q.T1k + 8 * h);
-            T2k[h] = _mm256_load_ps(q.T2k + 8 * h);
-            S1[h] = _mm256_load_ps(q.S1 + 8 * h);
-            S2[h] = _mm256_load_ps(q.S2 + 8 * h);
+            const __m256i nulF = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.nulF + 8 * h));
+            const __m256i nulC = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.nulC + 8 * h));
+            // Nul < 0 or Nul > T
+            fuera = _mm256_or_si256(fuera, _mm256_or_si256(_mm256_cmpgt_epi32(cero, nulF), _mm256_cmpgt_epi32(nulF, T1)));
+            fuera = _mm256_or_si256(fuera, _mm256_or_si256(_mm256_cmpgt_epi32(cero, nulC), _mm256_cmpgt_epi32(nulC, T2)));
+            // T - Nul, exact as an integer below 2^21 where dentro.
+            const __m256 t1 = _mm256_cvtepi32_ps(_mm256_sub_epi32(T1, nulF));
+            const __m256 t2 = _mm256_cvtepi32_ps(_mm256_sub_epi32(T2, nulC));
+            T1k[h] = _mm256_add_ps(t1, k);
+            T2k[h] = _mm256_add_ps(t2, k);
+            S1[h] = _mm256_add_ps(t1, k2);
+            S2[h] = _mm256_add_ps(t2, k2);
         }
+        dentro = _mm256_testz_si256(fuera, fuera);
     }
 
     // The lanes of cell i that certainly fail (falla) and those the
@@ -53,19 +68,20 @@ struct CribaSimpleAvx2 {
 };
 
 inline void CribarCeldasAvx2(const ParametrosCriba& p, int celdas, SalidaBloque& s) {
-    ConstantesSimples qs;
-    if (!p.util || p.simple != CribaSimple::Exacta || !PrepararCribaSimple(p, s, qs)) {
+    if (!p.util || p.simple != CribaSimple::Exacta) {
         CribarCeldas(p, celdas, s);
         return;
     }
-    ConstantesCriba q;
-    PrepararCriba(p, s, q);
-    const CribaSimpleAvx2 v(p, qs);
+    const CribaSimpleAvx2 v(p, s);
+    if (!v.dentro) {
+        CribarCeldas(p, celdas, s);
+        return;
+    }
     for (int i = 0; i < celdas; ++i) {
         std::uint32_t falla, dudosa;
         v.Clasificar(s, i, falla, dudosa);
-        // An unsure lane: the cell again in double.
-        const std::uint32_t candidatos = __builtin_expect(dudosa != 0, 0) ? CandidatosCelda(q, s, i) : ~falla;
+        std::uint32_t candidatos = ~falla;
+        if (__builtin_expect(dudosa != 0, 0)) candidatos = CandidatosCeldaAparte(p, s, i);
         s.candidatos[i] = static_cast<std::uint16_t>(candidatos);
     }
 }
