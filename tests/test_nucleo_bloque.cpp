@@ -277,7 +277,8 @@ TEST(CribaBloque, CadaVersionDaLosVeredictosDeFallaSeguraCercaDelUmbral) {
     const Caso kCasosCriba[] = {
         {233, 227, 0.5, CribaSimple::Exacta},    {233, 227, 0.0, CribaSimple::Exacta},
         {233, 227, 1.0, CribaSimple::Exacta},    {233, 227, 0.1, CribaSimple::Ninguna},
-        {2000, 2040, 0.5, CribaSimple::Exacta},  {3000, 2500, 0.5, CribaSimple::Acotada},
+        {1440, 1400, 0.5, CribaSimple::Exacta},  {2000, 2040, 0.5, CribaSimple::Acotada},
+        {3000, 2500, 0.5, CribaSimple::Acotada},
         {50000, 60000, 0.0, CribaSimple::Acotada}, {1000000, 900000, 0.5, CribaSimple::Acotada},
         {1000000, 3000000, 1.0, CribaSimple::Ninguna}, {1000000, 1000000, 0.1, CribaSimple::Ninguna},
     };

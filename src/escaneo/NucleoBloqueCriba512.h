@@ -45,14 +45,13 @@ struct CribaDoble512 {
     }
 };
 
-// The pre-screen's constants in vectors.
+// The pre-screen's constants in vectors, per lane: with t = T - Nul,
+// t1, t2; P = k (t + k); S = t + 2k; K = P2 - P1 = k (t2 - t1).
 struct CribaSimple512 {
-    __m512 k, T1k, T2k, S1, S2, bajo, alto;
+    __m512 t1, t2, P1, P2, S1, S2, K, bajo, alto;
     bool dentro;  // every lane has 0 <= Nul <= T
     CribaSimple512(const ParametrosCriba& p, const SalidaBloque& s)
-        : k(_mm512_set1_ps(static_cast<float>(p.k))),
-          bajo(_mm512_set1_ps(p.umbralBajo)),
-          alto(_mm512_set1_ps(p.umbralAlto)) {
+        : bajo(_mm512_set1_ps(p.umbralBajo)), alto(_mm512_set1_ps(p.umbralAlto)) {
         const __m512i T1 = _mm512_set1_epi32(static_cast<std::int32_t>(p.T1));
         const __m512i T2 = _mm512_set1_epi32(static_cast<std::int32_t>(p.T2));
         const __m512i nulF = _mm512_load_si512(static_cast<const void*>(s.nulF));
@@ -63,14 +62,15 @@ struct CribaSimple512 {
         m = _mm512_mask_cmp_epi32_mask(m, nulC, cero, _MM_CMPINT_NLT);
         m = _mm512_mask_cmp_epi32_mask(m, nulC, T2, _MM_CMPINT_LE);
         dentro = m == 0xffff;
-        // T - Nul, exact as an integer below 2^21 where dentro.
-        const __m512 t1 = _mm512_maskz_cvtepi32_ps(0xffff, _mm512_sub_epi32(T1, nulF));
-        const __m512 t2 = _mm512_maskz_cvtepi32_ps(0xffff, _mm512_sub_epi32(T2, nulC));
-        const __m512 k2 = _mm512_add_ps(k, k);
-        T1k = _mm512_add_ps(t1, k);
-        T2k = _mm512_add_ps(t2, k);
+        // All exact where dentro (NucleoBloqueComun.h).
+        const __m512 k = _mm512_set1_ps(static_cast<float>(p.k)), k2 = _mm512_add_ps(k, k);
+        t1 = _mm512_maskz_cvtepi32_ps(0xffff, _mm512_sub_epi32(T1, nulF));
+        t2 = _mm512_maskz_cvtepi32_ps(0xffff, _mm512_sub_epi32(T2, nulC));
+        P1 = _mm512_mul_ps(k, _mm512_add_ps(t1, k));
+        P2 = _mm512_mul_ps(k, _mm512_add_ps(t2, k));
         S1 = _mm512_add_ps(t1, k2);
         S2 = _mm512_add_ps(t2, k2);
+        K = _mm512_sub_ps(P2, P1);
     }
 
     // The lanes of cell i that may be candidates (candidatas: those the
@@ -82,11 +82,12 @@ struct CribaSimple512 {
         const std::size_t j = static_cast<std::size_t>(i * kCarrilesBloque);
         const __m512 A = _mm512_maskz_cvtepi32_ps(0xffff, _mm512_loadu_si512(static_cast<const void*>(s.A + j)));
         const __m512 C = _mm512_maskz_cvtepi32_ps(0xffff, _mm512_loadu_si512(static_cast<const void*>(s.C + j)));
-        const __m512 a = _mm512_add_ps(A, k), c = _mm512_add_ps(C, k);
-        const __m512 b = _mm512_sub_ps(T1k, A), d = _mm512_sub_ps(T2k, C);
-        const __m512 bc = _mm512_mul_ps(b, c);
-        const __m512 dif = _mm512_fmsub_ps(a, d, bc);
-        const __m512 ab = _mm512_mul_ps(a, b), cd = _mm512_mul_ps(c, d);
+        // ab = (A + k)(t1 + k - A) = A (t1 - A) + P1, cd likewise.
+        const __m512 ab = _mm512_fmadd_ps(A, _mm512_sub_ps(t1, A), P1);
+        const __m512 cd = _mm512_fmadd_ps(C, _mm512_sub_ps(t2, C), P2);
+        // ad - bc = A S2 - C S1 + K.
+        const __m512 I = _mm512_fnmadd_ps(C, S1, K);
+        const __m512 dif = _mm512_fmadd_ps(A, S2, I);
         const __m512 suma = _mm512_fmadd_ps(cd, S1, _mm512_mul_ps(ab, S2));
         const __m512 cero = _mm512_setzero_ps();
         __mmask16 positivas = _mm512_cmp_ps_mask(ab, cero, _CMP_GT_OQ);
@@ -97,7 +98,8 @@ struct CribaSimple512 {
             mayor = menor = _mm512_mul_ps(dif, dif);
         } else {
             const __m512 D = _mm512_abs_ps(dif), e = _mm512_set1_ps(1.0f / (1 << 23));
-            const __m512 arriba = _mm512_fmadd_ps(bc, e, D), abajo = _mm512_fnmadd_ps(bc, e, D);
+            const __m512 q = _mm512_abs_ps(I);
+            const __m512 arriba = _mm512_fmadd_ps(q, e, D), abajo = _mm512_fnmadd_ps(q, e, D);
             mayor = _mm512_mul_ps(arriba, arriba);
             menor = _mm512_mul_ps(abajo, abajo);
             cierta = _mm512_mask_cmp_ps_mask(positivas, abajo, cero, _CMP_GT_OQ);
