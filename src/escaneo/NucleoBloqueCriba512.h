@@ -108,7 +108,8 @@ struct CribaSimple512 {
         // test fails) they are the candidates: nofalla is within positivas.
         const __mmask16 nofalla = _mm512_mask_cmp_ps_mask(positivas, mayor, _mm512_mul_ps(bajo, suma), _CMP_NLT_UQ);
         candidatas = _kxnor_mask16(positivas, nofalla);
-        const __mmask16 pasa = _mm512_mask_cmp_ps_mask(nofalla & cierta, menor, _mm512_mul_ps(alto, suma), _CMP_GE_OQ);
+        const __mmask16 aqui = kTipo == CribaSimple::Exacta ? nofalla : _kand_mask16(nofalla, cierta);
+        const __mmask16 pasa = _mm512_mask_cmp_ps_mask(aqui, menor, _mm512_mul_ps(alto, suma), _CMP_GE_OQ);
         dudosa = _kxor_mask16(nofalla, pasa);
     }
 };
