@@ -180,7 +180,8 @@ std::vector<bool> ComprobarCribas(const CriterioZ& criterio, const CeldasCriba& 
     std::vector<bool> fallan(x.A.size());
     for (std::size_t j = 0; j < x.A.size(); ++j)
         fallan[j] = criterio.FallaSegura(x.A[j], x.nulF[j % kCarriles], x.C[j], x.nulC[j % kCarriles]);
-    for (const TipoNucleo t : {TipoNucleo::Escalar, TipoNucleo::Avx2, TipoNucleo::Avx512Bw, TipoNucleo::Avx512Vpopcnt}) {
+    for (const TipoNucleo t :
+         {TipoNucleo::Escalar, TipoNucleo::Avx2, TipoNucleo::Avx512Bw, TipoNucleo::Avx512Vpopcnt}) {
         if (!NucleoDisponible(t)) continue;
         const CribaBloque criba = CribaDe(t);
         EXPECT_NE(criba, nullptr) << NombreNucleo(t);
@@ -322,7 +323,8 @@ TEST(CribaBloque, CadaVersionDaLosVeredictosDeFallaSeguraCercaDelUmbral) {
             CeldasCriba x;
             for (int l = 0; l < kCarriles; ++l) {
                 x.nulF[l] = l < 8 ? std::uniform_int_distribution<int>(0, caso.T1 / 10)(azar) : faltan(caso.T1);
-                x.nulC[l] = l < 8 ? x.nulF[l] * caso.T2 / std::max(caso.T1, 1) : faltan(caso.T2);
+                const std::int64_t proporcional = std::int64_t{x.nulF[l]} * caso.T2 / std::max(caso.T1, 1);
+                x.nulC[l] = l < 8 ? static_cast<std::int32_t>(proporcional) : faltan(caso.T2);
             }
             if (r % 10 == 9) x.nulF[0] = -(1 << 25) - 1;
             if (r % 10 == 5) x.nulC[0] = -(1 << 25) - 3;
@@ -340,7 +342,8 @@ TEST(CribaBloque, CadaVersionDaLosVeredictosDeFallaSeguraCercaDelUmbral) {
             x.A[0] = std::max(x.A[0], 1);
             x.C[0] = std::max(x.C[0], 0);
             for (const double delta : kDeltas) {
-                const double umbral = UmbralFrontera(caso.T1, caso.T2, caso.k, x.A[0], x.nulF[0], x.C[0], x.nulC[0], delta);
+                const double umbral =
+                    UmbralFrontera(caso.T1, caso.T2, caso.k, x.A[0], x.nulF[0], x.C[0], x.nulC[0], delta);
                 if (!(umbral > 1e-4)) continue;
                 ComprobarCribas(CriterioZ(caso.T1, caso.T2, caso.k, umbral), x,
                                 nombre + " boundary delta=" + std::to_string(delta));

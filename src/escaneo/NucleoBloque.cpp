@@ -88,7 +88,8 @@ ParametrosCriba PrepararParametrosCriba(bool util, double T1, double T2, double 
     // The preconditions of the single-precision pre-screen (NucleoBloqueComun.h).
     constexpr double kTope = 1 << 21, kMargen = 1e-5;
     const auto entero = [](double x) { return x == std::floor(x); };
-    if (!util || !(umbral >= 1.0 / (1 << 20) && umbral <= (1 << 20)) || !(k >= 0 && k <= kTope) || !entero(2 * k)) return p;
+    if (!util || !(umbral >= 1.0 / (1 << 20) && umbral <= (1 << 20))) return p;
+    if (!(k >= 0 && k <= kTope) || !entero(2 * k)) return p;
     if (!(T1 >= 0 && T2 >= 0 && T1 + 2 * k <= kTope && T2 + 2 * k <= kTope) || !entero(T1) || !entero(T2)) return p;
     if (!(4 * k * (T1 + 2 * k) <= (1 << 24) && 4 * k * (T2 + 2 * k) <= (1 << 24))) return p;
     p.simple = 8 * (T1 + 2 * k) * (T2 + 2 * k) <= (1 << 24) ? CribaSimple::Exacta : CribaSimple::Acotada;

@@ -27,8 +27,10 @@ struct CribaSimpleAvx2 {
             const __m256i nulF = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.nulF + 8 * h));
             const __m256i nulC = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.nulC + 8 * h));
             // Nul < 0 or Nul > T
-            fuera = _mm256_or_si256(fuera, _mm256_or_si256(_mm256_cmpgt_epi32(cero, nulF), _mm256_cmpgt_epi32(nulF, T1)));
-            fuera = _mm256_or_si256(fuera, _mm256_or_si256(_mm256_cmpgt_epi32(cero, nulC), _mm256_cmpgt_epi32(nulC, T2)));
+            fuera = _mm256_or_si256(fuera, _mm256_cmpgt_epi32(cero, nulF));
+            fuera = _mm256_or_si256(fuera, _mm256_cmpgt_epi32(nulF, T1));
+            fuera = _mm256_or_si256(fuera, _mm256_cmpgt_epi32(cero, nulC));
+            fuera = _mm256_or_si256(fuera, _mm256_cmpgt_epi32(nulC, T2));
             // T - Nul, exact as an integer below 2^21 where dentro.
             const __m256 t1 = _mm256_cvtepi32_ps(_mm256_sub_epi32(T1, nulF));
             const __m256 t2 = _mm256_cvtepi32_ps(_mm256_sub_epi32(T2, nulC));
