@@ -134,6 +134,33 @@ void ContarNueve512(const LadoBloque& lado, int p0, std::int32_t* n, std::int32_
     }
 }
 
+// The screen on 512-bit vectors: the single-precision pre-screen where its
+// preconditions hold, otherwise CribarCeldas's expressions on eight lanes
+// of doubles at a time (escaneo/NucleoBloqueCriba512.h).
+inline void CribarCeldas512(const ParametrosCriba& p, int celdas, SalidaBloque& s) {
+    if (!p.util) {
+        CribarCeldas(p, celdas, s);
+        return;
+    }
+    if (p.simple != CribaSimple::Ninguna) {
+        const CribaSimple512 v(p, s);
+        if (v.dentro) {
+            if (p.simple == CribaSimple::Exacta)
+                CribarSimple512<CribaSimple::Exacta>(p, v, celdas, s);
+            else
+                CribarSimple512<CribaSimple::Acotada>(p, v, celdas, s);
+            return;
+        }
+    }
+    ConstantesCriba q;
+    PrepararCriba(p, s, q);
+    const CribaDoble512 v(q);
+    for (int i = 0; i < celdas; ++i) {
+        const std::uint32_t mascara = ~v.Fallan(s, i);
+        s.candidatos[i] = static_cast<std::uint16_t>(mascara);
+    }
+}
+
 template <class Pop>
 void ContarLado512(const LadoBloque& lado, int R, std::int32_t* n, std::int32_t* nul) {
     using Nueve = void (*)(const LadoBloque&, int, std::int32_t*, std::int32_t*);

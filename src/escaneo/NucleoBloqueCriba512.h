@@ -1,7 +1,7 @@
 #pragma once
-// The screen of the 512-bit block kernels (escaneo/NucleoBloque512.h): the
-// single-precision pre-screen of NucleoBloqueComun.h, 16 lanes a vector,
-// where its preconditions hold, otherwise the double screen, 8 lanes a
+// The parts of the 512-bit block kernels' screen (CribarCeldas512 in
+// escaneo/NucleoBloque512.h): the single-precision pre-screen of
+// NucleoBloqueComun.h, 16 lanes a vector, and the double screen, 8 lanes a
 // vector. Both give FallaSegura's verdicts exactly.
 #include <immintrin.h>
 
@@ -123,27 +123,6 @@ void CribarSimple512(const ParametrosCriba& p, const CribaSimple512& v, int celd
         if (__builtin_expect(dudosa != 0, 0)) candidatos = CandidatosCeldaAparte(p, s, i);
         s.candidatos[i] = static_cast<std::uint16_t>(candidatos);
     }
-}
-
-inline void CribarCeldas512(const ParametrosCriba& p, int celdas, SalidaBloque& s) {
-    if (!p.util) {
-        CribarCeldas(p, celdas, s);
-        return;
-    }
-    if (p.simple != CribaSimple::Ninguna) {
-        const CribaSimple512 v(p, s);
-        if (v.dentro) {
-            if (p.simple == CribaSimple::Exacta)
-                CribarSimple512<CribaSimple::Exacta>(p, v, celdas, s);
-            else
-                CribarSimple512<CribaSimple::Acotada>(p, v, celdas, s);
-            return;
-        }
-    }
-    ConstantesCriba q;
-    PrepararCriba(p, s, q);
-    const CribaDoble512 v(q);
-    for (int i = 0; i < celdas; ++i) s.candidatos[i] = static_cast<std::uint16_t>(~v.Fallan(s, i));
 }
 
 }  // namespace
