@@ -6,7 +6,9 @@
 // empty, prefixes of one to three variables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Apoyo.h"
@@ -168,9 +170,56 @@ INSTANTIATE_TEST_SUITE_P(Versiones, NucleoBloqueVersion,
                              return std::string(NombreNucleo(i.param));
                          });
 
-// The block screen against CriterioZ::FallaSegura and the computed test,
+// Cells of one screen call: per-lane missing counts, 16 lanes a cell.
+struct CeldasCriba {
+    std::vector<std::int32_t> A, C;
+    std::int32_t nulF[kCarriles] = {}, nulC[kCarriles] = {};
+    int Celdas() const { return static_cast<int>(A.size()) / kCarriles; }
+    std::string Donde(std::size_t j) const {
+        const std::size_t l = j % kCarriles;
+        return "A=" + std::to_string(A[j]) + " NulF=" + std::to_string(nulF[l]) + " C=" + std::to_string(C[j]) +
+               " NulC=" + std::to_string(nulC[l]);
+    }
+};
+
+// Every version's screen this processor runs against FallaSegura, verdict
+// by verdict. Returns FallaSegura's verdicts (true: certain failure).
+std::vector<bool> ComprobarCribas(const CriterioZ& criterio, const CeldasCriba& x, const std::string& caso) {
+    std::vector<bool> fallan(x.A.size());
+    for (std::size_t j = 0; j < x.A.size(); ++j)
+        fallan[j] = criterio.FallaSegura(x.A[j], x.nulF[j % kCarriles], x.C[j], x.nulC[j % kCarriles]);
+    for (const TipoNucleo t :
+         {TipoNucleo::Escalar, TipoNucleo::Avx2, TipoNucleo::Avx512Bw, TipoNucleo::Avx512Vpopcnt}) {
+        if (!NucleoDisponible(t)) continue;
+        const CribaBloque criba = CribaDe(t);
+        EXPECT_NE(criba, nullptr) << NombreNucleo(t);
+        if (!criba) continue;
+        std::vector<std::int32_t> A = x.A, C = x.C;
+        std::vector<std::uint16_t> cand(static_cast<std::size_t>(x.Celdas()));
+        SalidaBloque s;
+        s.A = A.data();
+        s.C = C.data();
+        s.candidatos = cand.data();
+        for (int l = 0; l < kCarriles; ++l) {
+            s.nulF[l] = x.nulF[l];
+            s.nulC[l] = x.nulC[l];
+        }
+        criba(criterio.Criba(), x.Celdas(), s);
+        for (std::size_t j = 0; j < x.A.size(); ++j) {
+            const bool candidato = (cand[j / kCarriles] >> (j % kCarriles)) & 1;
+            if (candidato != fallan[j]) continue;
+            ADD_FAILURE() << NombreNucleo(t) << " " << caso << " " << x.Donde(j) << ": candidate " << candidato
+                          << ", FallaSegura " << fallan[j];
+            break;  // one mismatch a version and case is enough
+        }
+    }
+    return fallan;
+}
+
+// The block screens against CriterioZ::FallaSegura and the computed test,
 // for every count of small tables and for a sample of counts of tables of
-// the scan's usual size: the same verdicts, and a test it drops always fails.
+// the scan's usual size: the same verdicts, and a test they drop always
+// fails.
 TEST(CribaBloque, NuncaDescartaUnaPruebaQuePasa) {
     struct Tamano {
         int T1, T2, pasoFaltan, pasoCelda;
@@ -179,45 +228,136 @@ TEST(CribaBloque, NuncaDescartaUnaPruebaQuePasa) {
         for (const double k : {0.0, 0.1, 0.5, 1.0})
             for (const double umbral : {1e-4, 1.0, 3.84, 10.83}) {
                 const CriterioZ criterio(t.T1, t.T2, k, umbral);
+                const std::string caso = "k=" + std::to_string(k) + " u=" + std::to_string(umbral);
                 int descartadas = 0;
                 for (int NulF = 0; NulF <= t.T1; NulF += t.pasoFaltan)
                     for (int NulC = 0; NulC <= t.T2; NulC += t.pasoFaltan) {
                         // Every (A, C) of these missing counts, 16 lanes a cell.
-                        std::vector<std::int32_t> A, C;
+                        CeldasCriba x;
                         for (int a = 0; a + NulF <= t.T1; a += t.pasoCelda)
                             for (int c = 0; c + NulC <= t.T2; c += t.pasoCelda) {
-                                A.push_back(a);
-                                C.push_back(c);
+                                x.A.push_back(a);
+                                x.C.push_back(c);
                             }
-                        while (A.size() % kCarriles) {
-                            A.push_back(0);
-                            C.push_back(0);
+                        while (x.A.size() % kCarriles) {
+                            x.A.push_back(0);
+                            x.C.push_back(0);
                         }
-                        const int celdas = static_cast<int>(A.size()) / kCarriles;
-                        std::vector<std::uint16_t> cand(static_cast<std::size_t>(celdas));
-                        SalidaBloque s;
-                        s.A = A.data();
-                        s.C = C.data();
-                        s.candidatos = cand.data();
                         for (int l = 0; l < kCarriles; ++l) {
-                            s.nulF[l] = NulF;
-                            s.nulC[l] = NulC;
+                            x.nulF[l] = NulF;
+                            x.nulC[l] = NulC;
                         }
-                        CribarBloqueEscalar(criterio.Criba(), celdas, s);
-                        for (std::size_t j = 0; j < A.size(); ++j) {
-                            const bool candidato = (cand[j / kCarriles] >> (j % kCarriles)) & 1;
-                            ASSERT_EQ(candidato, !criterio.FallaSegura(A[j], NulF, C[j], NulC))
-                                << "A=" << A[j] << " NulF=" << NulF << " C=" << C[j] << " NulC=" << NulC << " k=" << k
-                                << " u=" << umbral;
-                            if (candidato) continue;
+                        const std::vector<bool> fallan = ComprobarCribas(criterio, x, caso);
+                        for (std::size_t j = 0; j < x.A.size(); ++j) {
+                            if (!fallan[j]) continue;
                             ++descartadas;
-                            ASSERT_NE(criterio.Calcular(A[j], NulF, C[j], NulC), Veredicto::Pasa)
-                                << "A=" << A[j] << " NulF=" << NulF << " C=" << C[j] << " NulC=" << NulC << " k=" << k
-                                << " u=" << umbral;
+                            ASSERT_NE(criterio.Calcular(x.A[j], NulF, x.C[j], NulC), Veredicto::Pasa)
+                                << x.Donde(j) << " " << caso;
                         }
                     }
-                EXPECT_GT(descartadas, 0) << "the screen dropped nothing: k=" << k << " u=" << umbral;
+                EXPECT_GT(descartadas, 0) << "the screen dropped nothing: " << caso;
             }
+}
+
+// The threshold at which the cell (A, C) of lane missing counts (NulF, NulC)
+// is on the screen's boundary (dif^2 = u' suma for the shrunk u'), times
+// 1 + delta; 0 where the cell has a non-positive count.
+double UmbralFrontera(double T1, double T2, double k, std::int32_t A, std::int32_t NulF, std::int32_t C,
+                      std::int32_t NulC, double delta) {
+    const long double a = A + k, c = C + k, b = (T1 - A - NulF) + k, d = (T2 - C - NulC) + k;
+    if (!(a > 0 && b > 0 && c > 0 && d > 0)) return 0;
+    const long double dif = a * d - b * c, suma = c * d * (a + b) + a * b * (c + d);
+    return static_cast<double>(dif * dif / suma * (1 + delta) / (1 - 1e-9L));
+}
+
+// Random counts with per-lane missing counts (now and then outside 0..T,
+// and cells past T - Nul), and cells on the boundary of the screen (the
+// threshold set from one cell, moved by 1e-6 relative and less, and around
+// the single-precision margin of 1e-5), in tables small enough for exact
+// float products, larger ones where their rounding is bounded, and ones
+// the float screen steps aside for: every version's verdicts are
+// FallaSegura's.
+TEST(CribaBloque, CadaVersionDaLosVeredictosDeFallaSeguraCercaDelUmbral) {
+    struct Caso {
+        int T1, T2;
+        double k;
+        CribaSimple simple;  // the pre-screen these totals and k allow
+    };
+    const Caso kCasosCriba[] = {
+        {233, 227, 0.5, CribaSimple::Exacta},    {233, 227, 0.0, CribaSimple::Exacta},
+        {233, 227, 1.0, CribaSimple::Exacta},    {233, 227, 0.1, CribaSimple::Ninguna},
+        {1440, 1400, 0.5, CribaSimple::Exacta},  {2000, 2040, 0.5, CribaSimple::Acotada},
+        {3000, 2500, 0.5, CribaSimple::Acotada},
+        {50000, 60000, 0.0, CribaSimple::Acotada}, {1000000, 900000, 0.5, CribaSimple::Acotada},
+        {1000000, 3000000, 1.0, CribaSimple::Ninguna}, {1000000, 1000000, 0.1, CribaSimple::Ninguna},
+    };
+    const double kDeltas[] = {0, 1e-6, -1e-6, 1e-7, -1e-7, 1e-12, -1e-12, 1e-5, -1e-5, 1.2e-5, -1.2e-5, 8e-6, -8e-6};
+    std::mt19937_64 azar(11);
+    for (const Caso& caso : kCasosCriba) {
+        const std::string nombre = "T1=" + std::to_string(caso.T1) + " T2=" + std::to_string(caso.T2) +
+                                   " k=" + std::to_string(caso.k);
+        EXPECT_EQ(CriterioZ(caso.T1, caso.T2, caso.k, 10.83).Criba().simple, caso.simple) << nombre;
+        // Per-lane missing counts, a few outside 0..T; cells up to T.
+        const auto faltan = [&](int T) {
+            const int x = std::uniform_int_distribution<int>(0, 40)(azar);
+            if (x == 0) return T + 1 + x;
+            if (x == 1) return -1;
+            return std::uniform_int_distribution<int>(0, T / (x % 3 == 0 ? 1 : 20))(azar);
+        };
+        const auto celdas = [&](CeldasCriba& x, int n) {
+            for (int i = 0; i < n * kCarriles; ++i) {
+                const int l = i % kCarriles;
+                const int hastaF = x.nulF[l] >= 0 && x.nulF[l] <= caso.T1 && i % 7 ? caso.T1 - x.nulF[l] : caso.T1;
+                const int hastaC = x.nulC[l] >= 0 && x.nulC[l] <= caso.T2 && i % 5 ? caso.T2 - x.nulC[l] : caso.T2;
+                x.A.push_back(std::uniform_int_distribution<int>(0, hastaF)(azar));
+                x.C.push_back(std::uniform_int_distribution<int>(0, hastaC)(azar));
+            }
+        };
+        for (const double umbral : {1e-4, 1.0, 10.83, 30.0}) {
+            CeldasCriba x;
+            for (int l = 0; l < kCarriles; ++l) {
+                x.nulF[l] = faltan(caso.T1);
+                x.nulC[l] = faltan(caso.T2);
+            }
+            celdas(x, 64);
+            ComprobarCribas(CriterioZ(caso.T1, caso.T2, caso.k, umbral), x, nombre + " u=" + std::to_string(umbral));
+        }
+        // Boundary cells: lane 0 of cell 0 sets the threshold; the other
+        // cells are that cell's neighbours and random ones. Cells near
+        // independence (A / (T1 - NulF) close to C / (T2 - NulC)) give
+        // small thresholds, where the rounding of the cross products weighs
+        // most; now and then lane 0 has a missing count far outside 0..T.
+        for (int r = 0; r < 60; ++r) {
+            CeldasCriba x;
+            for (int l = 0; l < kCarriles; ++l) {
+                x.nulF[l] = l < 8 ? std::uniform_int_distribution<int>(0, caso.T1 / 10)(azar) : faltan(caso.T1);
+                const std::int64_t proporcional = std::int64_t{x.nulF[l]} * caso.T2 / std::max(caso.T1, 1);
+                x.nulC[l] = l < 8 ? static_cast<std::int32_t>(proporcional) : faltan(caso.T2);
+            }
+            if (r % 10 == 9) x.nulF[0] = -(1 << 25) - 1;
+            if (r % 10 == 5) x.nulC[0] = -(1 << 25) - 3;
+            celdas(x, 3);
+            if (r % 10 == 9) x.A[0] = (1 << 24) + 1 + std::uniform_int_distribution<int>(0, 1 << 24)(azar);
+            if (r % 2) {
+                const double t1 = static_cast<double>(caso.T1) - x.nulF[0], t2 = caso.T2 - x.nulC[0];
+                x.C[0] = static_cast<std::int32_t>(x.A[0] * t2 / t1) + std::uniform_int_distribution<int>(-2, 2)(azar);
+            }
+            for (int i = 0; i < 3; ++i)
+                for (int l = 0; l < 8; ++l) {
+                    x.A[static_cast<std::size_t>(i * kCarriles + l)] = x.A[0] + (l % 3) - 1;
+                    x.C[static_cast<std::size_t>(i * kCarriles + l)] = x.C[0] + i - 1;
+                }
+            x.A[0] = std::max(x.A[0], 1);
+            x.C[0] = std::max(x.C[0], 0);
+            for (const double delta : kDeltas) {
+                const double umbral =
+                    UmbralFrontera(caso.T1, caso.T2, caso.k, x.A[0], x.nulF[0], x.C[0], x.nulC[0], delta);
+                if (!(umbral > 1e-4)) continue;
+                ComprobarCribas(CriterioZ(caso.T1, caso.T2, caso.k, umbral), x,
+                                nombre + " boundary delta=" + std::to_string(delta));
+            }
+        }
+    }
 }
 
 // The interleaved copy holds every plane word of every variable where the

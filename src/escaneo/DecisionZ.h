@@ -71,7 +71,7 @@ public:
     }
 
     // The constants of FallaSegura, for the block kernels' screen.
-    ParametrosCriba Criba() const { return {cribaUtil_, T1_, T2_, k_, umbralCriba_}; }
+    ParametrosCriba Criba() const { return PrepararParametrosCriba(cribaUtil_, T1_, T2_, k_, umbralCriba_); }
 
 private:
     bool cribaUtil_ = false;

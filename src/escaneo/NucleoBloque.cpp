@@ -1,6 +1,7 @@
 #include "escaneo/NucleoBloque.h"
 
 #include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -82,6 +83,25 @@ void ContarBloqueEscalar(const LadoBloque& f, const LadoBloque& c, int R, const 
 
 void CribarBloqueEscalar(const ParametrosCriba& criba, int celdas, SalidaBloque& s) { CribarCeldas(criba, celdas, s); }
 
+ParametrosCriba PrepararParametrosCriba(bool util, double T1, double T2, double k, double umbral) {
+    ParametrosCriba p{util, T1, T2, k, umbral};
+    // The preconditions of the single-precision pre-screen (NucleoBloqueComun.h).
+    constexpr double kTope = 1 << 21, kMargen = 1e-5;
+    const auto entero = [](double x) { return x == std::floor(x); };
+    if (!util || !(umbral >= 1.0 / (1 << 20) && umbral <= (1 << 20))) return p;
+    if (!(k >= 0 && k <= kTope) || !entero(2 * k)) return p;
+    if (!(T1 >= 0 && T2 >= 0 && T1 + 2 * k <= kTope && T2 + 2 * k <= kTope) || !entero(T1) || !entero(T2)) return p;
+    if (!(4 * k * (T1 + 2 * k) <= (1 << 24) && 4 * k * (T2 + 2 * k) <= (1 << 24))) return p;
+    p.simple = 8 * (T1 + 2 * k) * (T2 + 2 * k) <= (1 << 24) ? CribaSimple::Exacta : CribaSimple::Acotada;
+    // The thresholds rounded outward to float.
+    const double bajo = umbral * (1 - kMargen), alto = umbral * (1 + kMargen);
+    p.umbralBajo = static_cast<float>(bajo);
+    if (p.umbralBajo > bajo) p.umbralBajo = std::nextafter(p.umbralBajo, 0.0f);
+    p.umbralAlto = static_cast<float>(alto);
+    if (p.umbralAlto < alto) p.umbralAlto = std::nextafter(p.umbralAlto, 2 * p.umbralAlto);
+    return p;
+}
+
 bool NucleoDisponible(TipoNucleo t) {
     switch (t) {
         case TipoNucleo::Planos:
@@ -104,6 +124,18 @@ NucleoBloque NucleoDe(TipoNucleo t) {
         case TipoNucleo::Avx2: return &ContarBloqueAvx2;
         case TipoNucleo::Avx512Bw: return &ContarBloqueAvx512Bw;
         case TipoNucleo::Avx512Vpopcnt: return &ContarBloqueAvx512Vpopcnt;
+#endif
+        default: return nullptr;
+    }
+}
+
+CribaBloque CribaDe(TipoNucleo t) {
+    switch (t) {
+        case TipoNucleo::Escalar: return &CribarBloqueEscalar;
+#if defined(__x86_64__)
+        case TipoNucleo::Avx2: return &CribarBloqueAvx2;
+        case TipoNucleo::Avx512Bw: return &CribarBloqueAvx512Bw;
+        case TipoNucleo::Avx512Vpopcnt: return &CribarBloqueAvx512Vpopcnt;
 #endif
         default: return nullptr;
     }

@@ -50,11 +50,24 @@ struct LadoBloque {
     std::int32_t individuos = 0;
 };
 
+// Which single-precision pre-screen the vector kernels may run before the
+// exact one (see escaneo/NucleoBloqueComun.h): none, one that bounds the
+// rounding of the cross products, or one where they are exact.
+enum class CribaSimple : std::uint8_t { Ninguna, Acotada, Exacta };
+
 // What the screen needs from CriterioZ (see DecisionZ.h).
 struct ParametrosCriba {
     bool util = false;  // false: nothing is screened, every cell is a candidate
     double T1 = 0, T2 = 0, k = 0, umbral = 0;
+    // The pre-screen and its thresholds, the shrunk threshold moved down and
+    // up by a relative margin (PrepararParametrosCriba).
+    CribaSimple simple = CribaSimple::Ninguna;
+    float umbralBajo = 0, umbralAlto = 0;
 };
+
+// The screen's constants for FallaSegura's (umbral is the shrunk threshold),
+// with the pre-screen where its preconditions hold.
+ParametrosCriba PrepararParametrosCriba(bool util, double T1, double T2, double k, double umbral);
 
 struct SalidaBloque {
     std::int32_t* A = nullptr;  // 3R * 16 case carrier counts, cell-major
@@ -73,6 +86,7 @@ void ContarBloqueEscalar(const LadoBloque& f, const LadoBloque& c, int R, const 
                          SalidaBloque& s);
 // The screen alone (the last step of every version), on cells and missing
 // counts already in s.
+using CribaBloque = void (*)(const ParametrosCriba& criba, int celdas, SalidaBloque& s);
 void CribarBloqueEscalar(const ParametrosCriba& criba, int celdas, SalidaBloque& s);
 #if defined(__x86_64__)
 // x86-64 builds only; to be called only where the processor has the
@@ -83,6 +97,9 @@ void ContarBloqueAvx512Bw(const LadoBloque& f, const LadoBloque& c, int R, const
                           SalidaBloque& s);
 void ContarBloqueAvx512Vpopcnt(const LadoBloque& f, const LadoBloque& c, int R, const ParametrosCriba& criba,
                                SalidaBloque& s);
+void CribarBloqueAvx2(const ParametrosCriba& criba, int celdas, SalidaBloque& s);
+void CribarBloqueAvx512Bw(const ParametrosCriba& criba, int celdas, SalidaBloque& s);
+void CribarBloqueAvx512Vpopcnt(const ParametrosCriba& criba, int celdas, SalidaBloque& s);
 #endif
 
 // Whether this processor runs the version.
@@ -90,6 +107,8 @@ bool NucleoDisponible(TipoNucleo t);
 // The version of a kind; nullptr for Planos (the per-combination count of
 // escaneo/NucleoNueve.h, no block kernel).
 NucleoBloque NucleoDe(TipoNucleo t);
+// The screen of a version's kernel; nullptr for Planos.
+CribaBloque CribaDe(TipoNucleo t);
 // Name as in TRVX_NUCLEO and --version: planos, escalar, avx2, avx512bw,
 // avx512vpopcntdq.
 const char* NombreNucleo(TipoNucleo t);

@@ -17,6 +17,7 @@
 #include <immintrin.h>
 
 #include "escaneo/NucleoBloqueComun.h"
+#include "escaneo/NucleoBloqueCriba512.h"
 
 namespace trvx {
 namespace {
@@ -142,41 +143,29 @@ void ContarNueve512(const LadoBloque& lado, int p0, std::int32_t* n, std::int32_
     }
 }
 
-// CribarCeldas on 512-bit vectors: eight lanes of doubles at a time, the
-// same expressions, the verdicts straight from the comparison masks.
+// The screen on 512-bit vectors: the single-precision pre-screen where its
+// preconditions hold, otherwise CribarCeldas's expressions on eight lanes
+// of doubles at a time (escaneo/NucleoBloqueCriba512.h).
 inline void CribarCeldas512(const ParametrosCriba& p, int celdas, SalidaBloque& s) {
     if (!p.util) {
         CribarCeldas(p, celdas, s);
         return;
     }
+    if (p.simple != CribaSimple::Ninguna) {
+        const CribaSimple512 v(p, s);
+        if (v.dentro) {
+            if (p.simple == CribaSimple::Exacta)
+                CribarSimple512<CribaSimple::Exacta>(p, v, celdas, s);
+            else
+                CribarSimple512<CribaSimple::Acotada>(p, v, celdas, s);
+            return;
+        }
+    }
     ConstantesCriba q;
     PrepararCriba(p, s, q);
-    const __m512d k = _mm512_set1_pd(q.k), u = _mm512_set1_pd(q.u), cero = _mm512_setzero_pd();
-    __m512d T1[2], T2[2];
-    for (int h = 0; h < 2; ++h) {
-        T1[h] = _mm512_loadu_pd(q.T1 + 8 * h);
-        T2[h] = _mm512_loadu_pd(q.T2 + 8 * h);
-    }
+    const CribaDoble512 v(q);
     for (int i = 0; i < celdas; ++i) {
-        std::uint32_t mascara = 0;
-        for (int h = 0; h < 2; ++h) {
-            const std::size_t j = static_cast<std::size_t>(i * kCarrilesBloque + 8 * h);
-            const __m512d A =
-                _mm512_maskz_cvtepi32_pd(0xff, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.A + j)));
-            const __m512d C =
-                _mm512_maskz_cvtepi32_pd(0xff, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.C + j)));
-            const __m512d a = _mm512_add_pd(A, k), c = _mm512_add_pd(C, k);
-            const __m512d b = _mm512_add_pd(_mm512_sub_pd(T1[h], A), k);
-            const __m512d d = _mm512_add_pd(_mm512_sub_pd(T2[h], C), k);
-            const __m512d dif = _mm512_sub_pd(_mm512_mul_pd(a, d), _mm512_mul_pd(b, c));
-            const __m512d ab = _mm512_mul_pd(a, b), cd = _mm512_mul_pd(c, d);
-            const __m512d suma =
-                _mm512_add_pd(_mm512_mul_pd(cd, _mm512_add_pd(a, b)), _mm512_mul_pd(ab, _mm512_add_pd(c, d)));
-            __mmask8 falla = _mm512_cmp_pd_mask(ab, cero, _CMP_GT_OQ);
-            falla = _mm512_mask_cmp_pd_mask(falla, cd, cero, _CMP_GT_OQ);
-            falla = _mm512_mask_cmp_pd_mask(falla, _mm512_mul_pd(dif, dif), _mm512_mul_pd(u, suma), _CMP_LT_OQ);
-            mascara |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(~falla)) << (8 * h);
-        }
+        const std::uint32_t mascara = ~v.Fallan(s, i);
         s.candidatos[i] = static_cast<std::uint16_t>(mascara);
     }
 }

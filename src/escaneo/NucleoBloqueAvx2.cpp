@@ -14,6 +14,7 @@
 #include <immintrin.h>
 
 #include "escaneo/NucleoBloqueComun.h"
+#include "escaneo/NucleoBloqueCribaAvx2.h"
 
 namespace trvx {
 
@@ -115,7 +116,11 @@ void ContarBloqueAvx2(const LadoBloque& f, const LadoBloque& c, int R, const Par
                       SalidaBloque& s) {
     ContarLadoAvx2(f, R, s.A, s.nulF);
     ContarLadoAvx2(c, R, s.C, s.nulC);
-    CribarCeldas(criba, 3 * R, s);
+    CribarCeldasAvx2(criba, 3 * R, s);
+}
+
+void CribarBloqueAvx2(const ParametrosCriba& criba, int celdas, SalidaBloque& s) {
+    CribarCeldasAvx2(criba, celdas, s);
 }
 
 }  // namespace trvx

@@ -43,6 +43,10 @@ void ContarBloqueAvx512Bw(const LadoBloque& f, const LadoBloque& c, int R, const
     ContarBloque512<PopBytes>(f, c, R, criba, s);
 }
 
+void CribarBloqueAvx512Bw(const ParametrosCriba& criba, int celdas, SalidaBloque& s) {
+    CribarCeldas512(criba, celdas, s);
+}
+
 }  // namespace trvx
 
 #endif

@@ -30,6 +30,10 @@ void ContarBloqueAvx512Vpopcnt(const LadoBloque& f, const LadoBloque& c, int R, 
     ContarBloque512<PopPalabras>(f, c, R, criba, s);
 }
 
+void CribarBloqueAvx512Vpopcnt(const ParametrosCriba& criba, int celdas, SalidaBloque& s) {
+    CribarCeldas512(criba, celdas, s);
+}
+
 }  // namespace trvx
 
 #endif
