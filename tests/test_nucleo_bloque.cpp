@@ -98,10 +98,9 @@ namespace {
 
 class NucleoBloqueVersion : public ::testing::TestWithParam<TipoNucleo> {};
 
-TEST_P(NucleoBloqueVersion, CuentaComoElRecuentoPorIndividuoYCribaComoLaEscalar) {
-    const TipoNucleo tipo = GetParam();
-    if (!NucleoDisponible(tipo)) GTEST_SKIP() << "this processor does not run " << NombreNucleo(tipo);
-    const NucleoBloque nucleo = NucleoDe(tipo);
+// Every case of kCasos through `nucleo`: counts against the count over
+// individuals, candidates against the scalar version's.
+void ComprobarNucleo(NucleoBloque nucleo, const std::string& nombre) {
     ASSERT_NE(nucleo, nullptr);
     for (const CasoBloque& caso : kCasos) {
         std::mt19937_64 azar(static_cast<unsigned>(caso.individuos * 7 + caso.prefijo));
@@ -135,11 +134,11 @@ TEST_P(NucleoBloqueVersion, CuentaComoElRecuentoPorIndividuoYCribaComoLaEscalar)
                 Salida s(R), e(R);
                 nucleo(prefijo.f.Lado(tf, b), prefijo.c.Lado(tc, b), R, criterio.Criba(), s.s);
                 ContarBloqueEscalar(prefijo.f.Lado(tf, b), prefijo.c.Lado(tc, b), R, criterio.Criba(), e.s);
-                EXPECT_EQ(s.cand, e.cand) << NombreNucleo(tipo) << " " << caso.individuos << " block " << b;
+                EXPECT_EQ(s.cand, e.cand) << nombre << " " << caso.individuos << " block " << b;
                 for (int l = 0; l < kCarriles && b * kCarriles + l < n; ++l) {
                     const int w = b * kCarriles + l + 1;
                     const CuentaIngenua f = ContarIngenuo(F, X, w), c = ContarIngenuo(C, X, w);
-                    const std::string donde = std::string(NombreNucleo(tipo)) + " individuals " +
+                    const std::string donde = nombre + " individuals " +
                                               std::to_string(caso.individuos) + " variable " + std::to_string(w);
                     ASSERT_EQ(s.s.nulF[l], f.faltan) << donde;
                     ASSERT_EQ(s.s.nulC[l], c.faltan) << donde;
@@ -162,6 +161,21 @@ TEST_P(NucleoBloqueVersion, CuentaComoElRecuentoPorIndividuoYCribaComoLaEscalar)
         }
     }
 }
+
+TEST_P(NucleoBloqueVersion, CuentaComoElRecuentoPorIndividuoYCribaComoLaEscalar) {
+    const TipoNucleo tipo = GetParam();
+    if (!NucleoDisponible(tipo)) GTEST_SKIP() << "this processor does not run " << NombreNucleo(tipo);
+    ComprobarNucleo(NucleoDe(tipo), NombreNucleo(tipo));
+}
+
+#if defined(__x86_64__)
+// The whole-word path of the 512-bit kernel, which the VPOPCNTDQ version
+// takes, run with the nibble-table popcount where VPOPCNTDQ is missing.
+TEST(NucleoBloquePalabras, CuentaComoElRecuentoPorIndividuoYCribaComoLaEscalar) {
+    if (!NucleoDisponible(TipoNucleo::Avx512Bw)) GTEST_SKIP() << "this processor does not run avx512bw";
+    ComprobarNucleo(&ContarBloqueAvx512BwPalabras, "avx512bw whole words");
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Versiones, NucleoBloqueVersion,
                          ::testing::Values(TipoNucleo::Escalar, TipoNucleo::Avx2, TipoNucleo::Avx512Bw,

@@ -97,6 +97,11 @@ void ContarBloqueAvx512Bw(const LadoBloque& f, const LadoBloque& c, int R, const
                           SalidaBloque& s);
 void ContarBloqueAvx512Vpopcnt(const LadoBloque& f, const LadoBloque& c, int R, const ParametrosCriba& criba,
                                SalidaBloque& s);
+// The AVX-512 VPOPCNTDQ version's code path (whole 32-bit words counted at
+// once) with the AVX-512BW popcount, so that processors without VPOPCNTDQ
+// check that path too; not a choice of the scan.
+void ContarBloqueAvx512BwPalabras(const LadoBloque& f, const LadoBloque& c, int R, const ParametrosCriba& criba,
+                                  SalidaBloque& s);
 void CribarBloqueAvx2(const ParametrosCriba& criba, int celdas, SalidaBloque& s);
 void CribarBloqueAvx512Bw(const ParametrosCriba& criba, int celdas, SalidaBloque& s);
 void CribarBloqueAvx512Vpopcnt(const ParametrosCriba& criba, int celdas, SalidaBloque& s);
