@@ -13,6 +13,7 @@
 //   against the hard one.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <string>
@@ -230,13 +231,22 @@ BENCHMARK(BM_Escalado)
     ->UseRealTime()
     ->Iterations(1);
 
-// Fuzzy against hard, one worker, pairs of 5,000 variables.
+// Fuzzy against hard, one worker, pairs of 5,000 variables: the best of
+// three runs of each, taken in turn (a run is under a second, and single
+// runs on a shared machine vary by a third).
 void BM_FuzzyFrenteDuro(benchmark::State& state) {
     const Escritos escritos(5000, 13);
     double duro = 0, fuzzy = 0;
     for (auto _ : state) {
-        duro = escritos.Ejecutar(1, 0, 1);
-        fuzzy = escritos.Ejecutar(1, 1, 1);
+        for (int vez = 0; vez < 3; ++vez) {
+            const double d = escritos.Ejecutar(1, 0, 1), f = escritos.Ejecutar(1, 1, 1);
+            if (d <= 0 || f <= 0) {
+                duro = fuzzy = -1;
+                break;
+            }
+            duro = vez == 0 ? d : std::min(duro, d);
+            fuzzy = vez == 0 ? f : std::min(fuzzy, f);
+        }
     }
     if (duro <= 0 || fuzzy <= 0) {
         state.SkipWithError("trvx failed");
