@@ -124,10 +124,46 @@ template <class Pop, bool kFaltan, int kFilas>
     }
 }
 
+// Rows p0 .. p0 + 5, all counted, in one stretch: the planes of a word are
+// read once for six rows (the accumulators of two triples of rows fit the
+// registers).
+template <class Pop>
+void ContarSeis512(const LadoBloque& lado, int p0, std::int32_t* n) {
+    const std::size_t W = lado.palabras;
+    const std::size_t P = static_cast<std::size_t>(lado.planos);
+    const std::uint32_t* r = lado.filas + static_cast<std::size_t>(p0) * W;
+    const std::uint32_t* m = lado.nibbles + static_cast<std::size_t>(2 * p0) * W;
+    Acumuladores s, t;
+    for (std::size_t i = 0; i < W; ++i) {
+        const std::uint32_t* q = lado.bloque + i * P * kCarrilesBloque;
+        const __m512i x1 = CargarVector(q), x2 = CargarVector(q + 16), x3 = CargarVector(q + 32);
+        if constexpr (Pop::kNibbles) {
+            const __m512i z1 = _mm512_srli_epi16(x1, 4), z2 = _mm512_srli_epi16(x2, 4), z3 = _mm512_srli_epi16(x3, 4);
+            FilaNibbles<Pop>(s.a0, s.a1, s.a2, m[i], m[W + i], x1, x2, x3, z1, z2, z3);
+            FilaNibbles<Pop>(s.a3, s.a4, s.a5, m[2 * W + i], m[3 * W + i], x1, x2, x3, z1, z2, z3);
+            FilaNibbles<Pop>(s.a6, s.a7, s.a8, m[4 * W + i], m[5 * W + i], x1, x2, x3, z1, z2, z3);
+            FilaNibbles<Pop>(t.a0, t.a1, t.a2, m[6 * W + i], m[7 * W + i], x1, x2, x3, z1, z2, z3);
+            FilaNibbles<Pop>(t.a3, t.a4, t.a5, m[8 * W + i], m[9 * W + i], x1, x2, x3, z1, z2, z3);
+            FilaNibbles<Pop>(t.a6, t.a7, t.a8, m[10 * W + i], m[11 * W + i], x1, x2, x3, z1, z2, z3);
+        } else {
+            FilaEntera<Pop>(s.a0, s.a1, s.a2, r[i], x1, x2, x3);
+            FilaEntera<Pop>(s.a3, s.a4, s.a5, r[W + i], x1, x2, x3);
+            FilaEntera<Pop>(s.a6, s.a7, s.a8, r[2 * W + i], x1, x2, x3);
+            FilaEntera<Pop>(t.a0, t.a1, t.a2, r[3 * W + i], x1, x2, x3);
+            FilaEntera<Pop>(t.a3, t.a4, t.a5, r[4 * W + i], x1, x2, x3);
+            FilaEntera<Pop>(t.a6, t.a7, t.a8, r[5 * W + i], x1, x2, x3);
+        }
+        s.Barrera();
+        t.Barrera();
+    }
+    s.Guardar<Pop, false>(n, nullptr, false);
+    t.Guardar<Pop, false>(n + 9 * kCarrilesBloque, nullptr, false);
+}
+
 // Rows p0, p0 + 1, p0 + 2; bit f of kFilas is set when row p0 + f holds an
 // individual (the cells of an empty row are 0 and are not counted).
 template <class Pop, bool kFaltan, int kFilas>
-void ContarNueve512(const LadoBloque& lado, int p0, std::int32_t* n, std::int32_t* faltan) {
+[[gnu::always_inline]] inline void ContarNueve512(const LadoBloque& lado, int p0, std::int32_t* n, std::int32_t* faltan) {
     const std::size_t W = lado.palabras;
     for (std::size_t ini = 0; ini < W; ini += Pop::kTramo) {
         const std::size_t fin = ini + Pop::kTramo < W ? ini + Pop::kTramo : W;
@@ -274,6 +310,14 @@ void ContarLado512(const LadoBloque& lado, int R, std::int32_t* n, std::int32_t*
         }
     }
     const int d = FilaDerivable(lado, R);
+    // A triple scan's prefix with every row holding an individual, the last
+    // derived: six rows in one pass, two in another.
+    if (R == 9 && d == 8 && lado.ocupadas[0] == 7 && lado.ocupadas[1] == 7 && lado.palabras <= Pop::kTramo) {
+        ContarSeis512<Pop>(lado, 0, n);
+        ContarNueve512<Pop, false, 3>(lado, 6, n + 6 * 3 * kCarrilesBloque, nullptr);
+        DerivarFila512(lado, R, d, n, nul);
+        return;
+    }
     for (int p = 0; p < R; p += 3) {
         std::int32_t* celdas = n + p * 3 * kCarrilesBloque;
         if (p == 0 && lado.planos == 4) {
@@ -282,7 +326,13 @@ void ContarLado512(const LadoBloque& lado, int R, std::int32_t* n, std::int32_t*
         }
         int filas = lado.ocupadas[p / 3];
         if (d >= p && d < p + 3) filas &= ~(1 << (d - p));  // row d is derived below
-        kSinFaltan[filas](lado, p, celdas, nullptr);
+        switch (filas) {
+            case 7: ContarNueve512<Pop, false, 7>(lado, p, celdas, nullptr); break;
+            case 3: ContarNueve512<Pop, false, 3>(lado, p, celdas, nullptr); break;
+            case 6: ContarNueve512<Pop, false, 6>(lado, p, celdas, nullptr); break;
+            case 5: ContarNueve512<Pop, false, 5>(lado, p, celdas, nullptr); break;
+            default: kSinFaltan[filas](lado, p, celdas, nullptr); break;
+        }
     }
     if (d >= 0)
         DerivarFila512(lado, R, d, n, nul);
