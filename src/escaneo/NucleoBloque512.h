@@ -28,6 +28,18 @@ inline __m512i CargarVector(const std::uint32_t* p) { return _mm512_loadu_si512(
 // regroup the sums across it (regrouping spilled the accumulators).
 #define TRVX_BARRERA(x) __asm__("" : "+v"(x))
 
+// The whole-word popcount policy: 32-bit lane counts from Cuenta::Contar
+// (the bit count of every 32-bit lane), added as they are, no nibble rows.
+template <class Cuenta>
+struct PopPalabras {
+    static constexpr std::size_t kTramo = std::size_t{1} << 40;  // 32-bit sums never overflow
+    static constexpr bool kNibbles = false;
+    static __m512i ContarNibbles(__m512i bajo, __m512i alto) { return Contar(_mm512_or_si512(bajo, alto)); }
+    static __m512i Contar(__m512i x) { return Cuenta::Contar(x); }
+    static __m512i Sumar(__m512i a, __m512i x) { return _mm512_add_epi32(a, x); }
+    static __m512i Ensanchar(__m512i a) { return a; }
+};
+
 // The three cells of one row's word (plane vectors x1..x3) from the low and
 // high nibbles of the row's word (bajo[i], alto[i]) and of the planes' (x
 // unmasked, z shifted right by 4): the row is already masked.
@@ -89,33 +101,54 @@ struct Acumuladores {
     }
 };
 
+// The plane vectors of word i of a block (codes 1, 2, 3) and, for the
+// nibble-table popcount, their high nibbles shifted once for every row.
+struct PlanosPalabra {
+    __m512i x1, x2, x3, z1, z2, z3;
+};
+
+template <class Pop>
+[[gnu::always_inline]] inline PlanosPalabra LeerPlanos(const std::uint32_t* q) {
+    PlanosPalabra x;
+    x.x1 = CargarVector(q);
+    x.x2 = CargarVector(q + 16);
+    x.x3 = CargarVector(q + 32);
+    if constexpr (Pop::kNibbles) {
+        x.z1 = _mm512_srli_epi16(x.x1, 4);
+        x.z2 = _mm512_srli_epi16(x.x2, 4);
+        x.z3 = _mm512_srli_epi16(x.x3, 4);
+    } else {
+        x.z1 = x.z2 = x.z3 = _mm512_setzero_si512();
+    }
+    return x;
+}
+
+// Adds word i of prefix row p to its three cells: from the row's nibble
+// rows (LadoBloque::nibbles) or from its whole word.
+template <class Pop>
+[[gnu::always_inline]] inline void SumarFila(__m512i& c1, __m512i& c2, __m512i& c3, const LadoBloque& lado, int p,
+                                             std::size_t i, const PlanosPalabra& x) {
+    const std::size_t W = lado.palabras, f = static_cast<std::size_t>(p);
+    if constexpr (Pop::kNibbles)
+        FilaNibbles<Pop>(c1, c2, c3, lado.nibbles[2 * f * W + i], lado.nibbles[(2 * f + 1) * W + i], x.x1, x.x2, x.x3,
+                         x.z1, x.z2, x.z3);
+    else
+        FilaEntera<Pop>(c1, c2, c3, lado.filas[f * W + i], x.x1, x.x2, x.x3);
+}
+
 // Adds words ini..fin - 1 of rows p0, p0 + 1, p0 + 2 to the accumulators;
 // bit f of kFilas is set when row p0 + f is counted (the cells of a row not
 // counted stay as they are).
 template <class Pop, bool kFaltan, int kFilas>
 [[gnu::always_inline]] inline void AcumularTramo(const LadoBloque& lado, int p0, std::size_t ini, std::size_t fin,
                                                  Acumuladores& s) {
-    const std::size_t W = lado.palabras;
     const std::size_t P = static_cast<std::size_t>(lado.planos);
-    const std::uint32_t* r = lado.filas + static_cast<std::size_t>(p0) * W;
-    // Nibble rows: low and high halves of each row, one after the other.
-    const std::uint32_t* m = lado.nibbles + static_cast<std::size_t>(2 * p0) * W;
     for (std::size_t i = ini; i < fin; ++i) {
         const std::uint32_t* q = lado.bloque + i * P * kCarrilesBloque;
-        const __m512i x1 = CargarVector(q), x2 = CargarVector(q + 16), x3 = CargarVector(q + 32);
-        if constexpr (Pop::kNibbles) {
-            // The planes' high nibbles, shifted once for the three rows.
-            const __m512i z1 = _mm512_srli_epi16(x1, 4), z2 = _mm512_srli_epi16(x2, 4), z3 = _mm512_srli_epi16(x3, 4);
-            if constexpr (kFilas & 1) FilaNibbles<Pop>(s.a0, s.a1, s.a2, m[i], m[W + i], x1, x2, x3, z1, z2, z3);
-            if constexpr (kFilas & 2)
-                FilaNibbles<Pop>(s.a3, s.a4, s.a5, m[2 * W + i], m[3 * W + i], x1, x2, x3, z1, z2, z3);
-            if constexpr (kFilas & 4)
-                FilaNibbles<Pop>(s.a6, s.a7, s.a8, m[4 * W + i], m[5 * W + i], x1, x2, x3, z1, z2, z3);
-        } else {
-            if constexpr (kFilas & 1) FilaEntera<Pop>(s.a0, s.a1, s.a2, r[i], x1, x2, x3);
-            if constexpr (kFilas & 2) FilaEntera<Pop>(s.a3, s.a4, s.a5, r[W + i], x1, x2, x3);
-            if constexpr (kFilas & 4) FilaEntera<Pop>(s.a6, s.a7, s.a8, r[2 * W + i], x1, x2, x3);
-        }
+        const PlanosPalabra x = LeerPlanos<Pop>(q);
+        if constexpr (kFilas & 1) SumarFila<Pop>(s.a0, s.a1, s.a2, lado, p0, i, x);
+        if constexpr (kFilas & 2) SumarFila<Pop>(s.a3, s.a4, s.a5, lado, p0 + 1, i, x);
+        if constexpr (kFilas & 4) SumarFila<Pop>(s.a6, s.a7, s.a8, lado, p0 + 2, i, x);
         if constexpr (kFaltan) {
             const __m512i o = _mm512_set1_epi32(static_cast<int>(lado.faltan[i]));
             s.a9 = Pop::Sumar(s.a9, Pop::Contar(_mm512_or_si512(o, CargarVector(q + 48))));
@@ -129,30 +162,16 @@ template <class Pop, bool kFaltan, int kFilas>
 // registers).
 template <class Pop>
 void ContarSeis512(const LadoBloque& lado, int p0, std::int32_t* n) {
-    const std::size_t W = lado.palabras;
     const std::size_t P = static_cast<std::size_t>(lado.planos);
-    const std::uint32_t* r = lado.filas + static_cast<std::size_t>(p0) * W;
-    const std::uint32_t* m = lado.nibbles + static_cast<std::size_t>(2 * p0) * W;
     Acumuladores s, t;
-    for (std::size_t i = 0; i < W; ++i) {
-        const std::uint32_t* q = lado.bloque + i * P * kCarrilesBloque;
-        const __m512i x1 = CargarVector(q), x2 = CargarVector(q + 16), x3 = CargarVector(q + 32);
-        if constexpr (Pop::kNibbles) {
-            const __m512i z1 = _mm512_srli_epi16(x1, 4), z2 = _mm512_srli_epi16(x2, 4), z3 = _mm512_srli_epi16(x3, 4);
-            FilaNibbles<Pop>(s.a0, s.a1, s.a2, m[i], m[W + i], x1, x2, x3, z1, z2, z3);
-            FilaNibbles<Pop>(s.a3, s.a4, s.a5, m[2 * W + i], m[3 * W + i], x1, x2, x3, z1, z2, z3);
-            FilaNibbles<Pop>(s.a6, s.a7, s.a8, m[4 * W + i], m[5 * W + i], x1, x2, x3, z1, z2, z3);
-            FilaNibbles<Pop>(t.a0, t.a1, t.a2, m[6 * W + i], m[7 * W + i], x1, x2, x3, z1, z2, z3);
-            FilaNibbles<Pop>(t.a3, t.a4, t.a5, m[8 * W + i], m[9 * W + i], x1, x2, x3, z1, z2, z3);
-            FilaNibbles<Pop>(t.a6, t.a7, t.a8, m[10 * W + i], m[11 * W + i], x1, x2, x3, z1, z2, z3);
-        } else {
-            FilaEntera<Pop>(s.a0, s.a1, s.a2, r[i], x1, x2, x3);
-            FilaEntera<Pop>(s.a3, s.a4, s.a5, r[W + i], x1, x2, x3);
-            FilaEntera<Pop>(s.a6, s.a7, s.a8, r[2 * W + i], x1, x2, x3);
-            FilaEntera<Pop>(t.a0, t.a1, t.a2, r[3 * W + i], x1, x2, x3);
-            FilaEntera<Pop>(t.a3, t.a4, t.a5, r[4 * W + i], x1, x2, x3);
-            FilaEntera<Pop>(t.a6, t.a7, t.a8, r[5 * W + i], x1, x2, x3);
-        }
+    for (std::size_t i = 0; i < lado.palabras; ++i) {
+        const PlanosPalabra x = LeerPlanos<Pop>(lado.bloque + i * P * kCarrilesBloque);
+        SumarFila<Pop>(s.a0, s.a1, s.a2, lado, p0, i, x);
+        SumarFila<Pop>(s.a3, s.a4, s.a5, lado, p0 + 1, i, x);
+        SumarFila<Pop>(s.a6, s.a7, s.a8, lado, p0 + 2, i, x);
+        SumarFila<Pop>(t.a0, t.a1, t.a2, lado, p0 + 3, i, x);
+        SumarFila<Pop>(t.a3, t.a4, t.a5, lado, p0 + 4, i, x);
+        SumarFila<Pop>(t.a6, t.a7, t.a8, lado, p0 + 5, i, x);
         s.Barrera();
         t.Barrera();
     }

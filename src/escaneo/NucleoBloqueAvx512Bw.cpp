@@ -36,22 +36,17 @@ struct PopBytes {
     }
 };
 
-// The policy of the VPOPCNTDQ version (32-bit lane counts, whole words,
-// no nibble rows) with the counts of PopBytes widened at once.
-struct PopPalabrasBytes {
-    static constexpr std::size_t kTramo = std::size_t{1} << 40;  // 32-bit sums never overflow
-    static constexpr bool kNibbles = false;
-    static __m512i ContarNibbles(__m512i bajo, __m512i alto) { return Contar(_mm512_or_si512(bajo, alto)); }
+// The VPOPCNTDQ version's whole-word policy with the counts of PopBytes
+// widened at once.
+struct CuentaBytes {
     static __m512i Contar(__m512i x) { return PopBytes::Ensanchar(PopBytes::Contar(x)); }
-    static __m512i Sumar(__m512i a, __m512i x) { return _mm512_add_epi32(a, x); }
-    static __m512i Ensanchar(__m512i a) { return a; }
 };
 
 }  // namespace
 
 void ContarBloqueAvx512BwPalabras(const LadoBloque& f, const LadoBloque& c, int R, const ParametrosCriba& criba,
                                   SalidaBloque& s) {
-    ContarBloque512<PopPalabrasBytes>(f, c, R, criba, s);
+    ContarBloque512<PopPalabras<CuentaBytes>>(f, c, R, criba, s);
 }
 
 void ContarBloqueAvx512Bw(const LadoBloque& f, const LadoBloque& c, int R, const ParametrosCriba& criba,
