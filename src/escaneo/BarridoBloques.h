@@ -106,7 +106,7 @@ private:
     template <class Aprobado>
     void Bloque(const LadosPrefijo& lados, std::int32_t b, std::int32_t ultimo, Aprobado&& aprobado) {
         const int R = lados.filas;
-        Asegurar(R);
+        if (candidatos_.size() < static_cast<std::size_t>(3 * R)) Asegurar(R);  // grown once, rarely
         nucleo_(lados.f, lados.c, R, criba_, salida_);
         const std::int32_t primera = b * TablaEntrelazada::kCarriles + 1;
         std::uint32_t validos = 0xffff;
