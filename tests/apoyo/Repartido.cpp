@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace trvx::apoyo {
@@ -91,10 +92,34 @@ ProcesoLanzado::~ProcesoLanzado() {
     }
 }
 
+namespace {
+
+// The parent of process p, or 0 when p is gone (reaped).
+pid_t PadreDe(pid_t p) {
+    std::ifstream f("/proc/" + std::to_string(p) + "/stat");
+    std::string linea;
+    if (!std::getline(f, linea)) return 0;
+    // "pid (comm) state ppid ...": the command may hold spaces and
+    // parentheses, so the fields are read after the last ')'.
+    const std::size_t cierre = linea.rfind(')');
+    if (cierre == std::string::npos) return 0;
+    std::istringstream campos(linea.substr(cierre + 1));
+    char estado = 0;
+    pid_t padre = 0;
+    campos >> estado >> padre;
+    return padre;
+}
+
+}  // namespace
+
 std::vector<pid_t> HijosDe(pid_t pid) {
+    // The kernel's children list is not a consistent snapshot while
+    // children end: a child just reaped may still be listed beside the one
+    // started after it. Each listed pid is therefore checked afterwards.
     std::ifstream f("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
     std::vector<pid_t> r;
-    for (pid_t p; f >> p;) r.push_back(p);
+    for (pid_t p; f >> p;)
+        if (PadreDe(p) == pid) r.push_back(p);
     return r;
 }
 
