@@ -8,6 +8,12 @@
 #include <random>
 
 #include "Apoyo.h"
+#include "control/LimitesProcesos.h"
+#include "control/ParametrosEntrada.h"
+#include "control/Trabajadores.h"
+#include "datos/AlmacenGenotipos.h"
+#include "escaneo/Barrido.h"
+#include "escaneo/FicherosEscaneo.h"
 #include "escaneo/NucleoBloque.h"
 
 namespace {
@@ -78,6 +84,37 @@ std::map<std::string, std::string> Escanear(const Escenario& e, const std::strin
     return ArbolFicheros(dir / "salida");
 }
 
+// Every worker's range scanned in this process, one after the other, each
+// with `libres` idle processors to borrow for the blocked sweep's helper
+// threads (0: none), with the fastest kernel.
+std::map<std::string, std::string> EscanearAqui(const Escenario& e, std::int64_t libres) {
+    DirectorioTemporal dir;
+    Preparar(dir.Ruta(), e);
+    const ParametrosEntrada p = InterpretarParametros(LeerLineasParametros(dir / "DatosEntrada.txt", "no parameters"));
+    const Configuracion cfg = ConfiguracionDe(p);
+    const AlmacenGenotipos tablas = CargarTablas(p, cfg, "no tables", false);
+    const std::int32_t n = p.lngNumVariables;
+    const auto limites = EstablecerLimitesProcesos(cfg.NumProcesos, n, p.intOrdenCombinacion, 0, 0);
+    for (int k = 1; k <= cfg.NumProcesos; ++k) {
+        FicherosEscaneo ficheros(cfg, p.intOrdenCombinacion, k);
+        const ContextoEvaluacion ctx = ContextoEvaluacionDe(tablas, p, cfg, ficheros.Punteros());
+        EstadoTrabajador estado;
+        std::int64_t reserva = libres;
+        ContadorProgreso progreso(nullptr, &reserva);
+        const RangoTrabajador rango = RangoDe(limites, k, n);
+        switch (e.orden) {
+            case 1: BarrerCombinaciones<2>(ctx, estado, rango, n, progreso); break;
+            case 2: BarrerCombinaciones<3>(ctx, estado, rango, n, progreso); break;
+            case 3: BarrerCombinaciones<4>(ctx, estado, rango, n, progreso); break;
+            case 4: BarrerCombinaciones<5>(ctx, estado, rango, n, progreso); break;
+            default: ADD_FAILURE() << "no scan of order " << e.orden;
+        }
+        ficheros.Cerrar();
+        EXPECT_EQ(reserva, libres) << "worker " << k << " kept processors it borrowed";
+    }
+    return ArbolFicheros(dir / "salida");
+}
+
 void PrintTo(const Escenario& e, std::ostream* os) { *os << e.nombre; }
 
 class EscaneoBloques : public ::testing::TestWithParam<Escenario> {};
@@ -104,6 +141,17 @@ TEST_P(EscaneoBloques, EscribeLoMismoQueElRecuentoPorCombinacion) {
         }
     }
     EXPECT_GE(versiones, 1);
+}
+
+// Helper threads compute blocks of the sweep ahead; the passes are still
+// evaluated, and written, in scan order.
+TEST_P(EscaneoBloques, ConAyudantesEscribeLoMismoQueSinEllos) {
+    const Escenario& e = GetParam();
+    if (ProcesadoresDisponibles() < 2) GTEST_SKIP() << "one processor: a worker takes no helper";
+    const auto referencia = Escanear(e, "planos", "16");
+    EXPECT_EQ(EscanearAqui(e, 0), referencia) << e.nombre;
+    for (const std::int64_t libres : {1, 5})
+        EXPECT_EQ(EscanearAqui(e, libres), referencia) << e.nombre << " with " << libres << " idle processors";
 }
 
 INSTANTIATE_TEST_SUITE_P(Escenarios, EscaneoBloques, ::testing::ValuesIn(kEscenarios),

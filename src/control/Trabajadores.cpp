@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -24,10 +25,11 @@ namespace trvx {
 
 namespace {
 
-// Shared anonymous mapping holding one counter per worker.
+// Shared anonymous mapping holding one progress counter per worker and,
+// after them, the pool of idle processors.
 class AreaCompartida {
 public:
-    explicit AreaCompartida(std::size_t n) : bytes_(std::max<std::size_t>(n, 1) * sizeof(std::uint64_t)) {
+    explicit AreaCompartida(std::size_t n) : n_(std::max<std::size_t>(n, 1)), bytes_((n_ + 1) * sizeof(std::uint64_t)) {
         void* p = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
         if (p != MAP_FAILED) celdas_ = static_cast<volatile std::uint64_t*>(p);
     }
@@ -37,6 +39,13 @@ public:
     AreaCompartida(const AreaCompartida&) = delete;
     AreaCompartida& operator=(const AreaCompartida&) = delete;
     volatile std::uint64_t* Celda(std::size_t i) const { return celdas_ ? celdas_ + i : nullptr; }
+    // Idle processors a worker may borrow (negative: owed back).
+    std::int64_t* Libres() const {
+        return celdas_ ? reinterpret_cast<std::int64_t*>(const_cast<std::uint64_t*>(celdas_ + n_)) : nullptr;
+    }
+    void SumarLibres(std::int64_t d) const {
+        if (std::int64_t* l = Libres()) std::atomic_ref<std::int64_t>(*l).fetch_add(d, std::memory_order_relaxed);
+    }
     std::uint64_t Suma(std::size_t n) const {
         std::uint64_t s = 0;
         for (std::size_t i = 0; i < n && celdas_; ++i) s += celdas_[i];
@@ -44,6 +53,7 @@ public:
     }
 
 private:
+    std::size_t n_;
     std::size_t bytes_;
     volatile std::uint64_t* celdas_ = nullptr;
 };
@@ -69,12 +79,12 @@ void MostrarProgreso(std::uint64_t hecho, std::uint64_t total, double segundos) 
 // Worker k's side of the fork: never returns.
 [[noreturn]] void VivirTrabajador(const OpcionesTrabajadores& opciones,
                                   const std::function<void(int, ContadorProgreso&)>& cuerpo, int k,
-                                  volatile std::uint64_t* celda, pid_t driver) {
+                                  volatile std::uint64_t* celda, std::int64_t* libres, pid_t driver) {
     // Killed with its driver; the check closes the window in which the
     // driver died before the request was made.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != driver) TerminarHijo(1);
-    ContadorProgreso progreso(celda);
+    ContadorProgreso progreso(celda, libres);
     int estado = 0;
     try {
         cuerpo(k, progreso);
@@ -123,7 +133,8 @@ public:
         const pid_t pid = ::fork();
         if (pid == 0) {
             captura_.EnHijo();
-            VivirTrabajador(opciones_, cuerpo_, k, area_.Celda(static_cast<std::size_t>(k - 1)), driver_);
+            VivirTrabajador(opciones_, cuerpo_, k, area_.Celda(static_cast<std::size_t>(k - 1)), area_.Libres(),
+                            driver_);
         }
         const int error = errno;
         captura_.Desbloquear();
@@ -192,6 +203,11 @@ bool EjecutarTrabajadores(const OpcionesTrabajadores& opciones,
         static_cast<std::size_t>(opciones.maxSimultaneos > 0 ? opciones.maxSimultaneos : ProcesadoresDisponibles());
 
     AreaCompartida area(static_cast<std::size_t>(std::max(n, 1)));
+    // Processors this fan-out may keep busy; once no further worker will
+    // start, those its live workers do not hold go to the pool, to be lent
+    // to their helper threads (and given back there when a worker ends).
+    const std::size_t ocupables = std::min(tope, pendientes.size());
+    std::size_t entregados = 0;
     CapturaSenales captura;
     Flota flota(opciones, cuerpo, area, captura);
     std::size_t siguiente = 0;
@@ -204,6 +220,11 @@ bool EjecutarTrabajadores(const OpcionesTrabajadores& opciones,
         while (arranque && !flota.Detenida() && flota.Vivos() < tope && siguiente < pendientes.size())
             arranque = flota.Arrancar(pendientes[siguiente++]);
         if (flota.Vivos() == 0) break;
+        const bool ultimos = !arranque || flota.Detenida() || siguiente == pendientes.size();
+        if (ultimos && ocupables > flota.Vivos() + entregados) {
+            area.SumarLibres(static_cast<std::int64_t>(ocupables - flota.Vivos() - entregados));
+            entregados = ocupables - flota.Vivos();
+        }
         flota.Detener(captura.Esperar(terminal ? 200 : 1000));
         flota.Recoger();
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();

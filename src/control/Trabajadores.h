@@ -18,24 +18,46 @@
 // Progress: each worker may publish how many units of work it has done in a
 // small shared area (ContadorProgreso); when standard error is a terminal the
 // driver shows one progress line on standard error while it waits.
+//
+// Idle processors: the fan-out keeps at most min(limit, workers it runs)
+// processors busy. Once no further worker will start, each processor that a
+// live worker no longer holds goes to a pool in the same shared area, from
+// which a worker may borrow it for a helper thread (and gives it back when
+// the helper ends). A worker killed with borrowed processors does not give
+// them back: the pool only lends less.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
 
 namespace trvx {
 
-// Per-worker progress counter in memory shared with the driver. Only the
-// worker writes its own counter.
+// A worker's link to the memory it shares with the driver: its progress
+// counter (only the worker writes it) and the pool of idle processors.
+// Default-constructed it counts nothing and lends no processor.
 class ContadorProgreso {
 public:
     ContadorProgreso() = default;
-    explicit ContadorProgreso(volatile std::uint64_t* celda) : celda_(celda) {}
+    ContadorProgreso(volatile std::uint64_t* celda, std::int64_t* libres) : celda_(celda), libres_(libres) {}
     void Sumar(std::uint64_t n) {
         if (celda_) *celda_ = *celda_ + n;
     }
 
+    // Takes one idle processor from the pool; false when none is free.
+    bool TomarProcesador() {
+        if (!libres_) return false;
+        std::atomic_ref<std::int64_t> libres(*libres_);
+        for (std::int64_t v = libres.load(std::memory_order_relaxed); v > 0;)
+            if (libres.compare_exchange_weak(v, v - 1, std::memory_order_relaxed)) return true;
+        return false;
+    }
+    void DevolverProcesador() {
+        if (libres_) std::atomic_ref<std::int64_t>(*libres_).fetch_add(1, std::memory_order_relaxed);
+    }
+
 private:
     volatile std::uint64_t* celda_ = nullptr;
+    std::int64_t* libres_ = nullptr;
 };
 
 struct OpcionesTrabajadores {

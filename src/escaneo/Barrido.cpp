@@ -1,9 +1,11 @@
 #include "escaneo/Barrido.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "control/TareasOrdenadas.h"
 #include "escaneo/BarridoBloques.h"
 #include "escaneo/ContadorPrefijo.h"
 #include "escaneo/Evaluador.h"
@@ -25,15 +27,31 @@ public:
         // Study 1 by the block kernels wherever it writes nothing but what
         // passes: hard and fuzzy kinds with intermediate records off.
         const NucleoBloque nucleo = NucleoDe(NucleoElegido());
-        if (K >= 2 && nucleo && criterio_ && (ctx.tipo == 0 || ctx.tipo == 1))
+        if (K >= 2 && nucleo && criterio_ && (ctx.tipo == 0 || ctx.tipo == 1)) {
             bloques_ = std::make_unique<BarridoBloques>(ctx.tablas->pF[0], ctx.tablas->pC[0], nucleo, *criterio_);
+            principal_.barrido = bloques_.get();
+        }
     }
 
     void Ejecutar(RangoTrabajador rango, ContadorProgreso& progreso) {
+        if (bloques_) {
+            const int ayudantes = ProcesadoresDisponibles() - 1;
+            ayudantes_.resize(static_cast<std::size_t>(ayudantes + 1));
+            anillo_.resize(static_cast<std::size_t>(4 * (ayudantes + 1)));
+            tareas_ = std::make_unique<TareasOrdenadas>(progreso, ayudantes, static_cast<int>(anillo_.size()),
+                                                        [this](int h) {
+                                                            ayudantes_[static_cast<std::size_t>(h)] =
+                                                                std::make_unique<Hilo>(bloques_->Gemelo());
+                                                        });
+        }
         if (K == 2 && bloques_) {
             BarrerBloqueado(rango.ini, rango.fin, [&](std::int32_t v) {
                 progreso.Sumar(static_cast<std::uint64_t>(NumGrupos<K>()) * static_cast<std::uint64_t>(n_ - v));
             });
+            return;
+        }
+        if (K == 3 && bloques_) {
+            BarrerTriples(rango, progreso);
             return;
         }
         for (std::int32_t v = rango.ini; v <= rango.fin; ++v) {
@@ -44,50 +62,115 @@ public:
     }
 
 private:
+    // A task of the blocked sweep: the values u0..u1 of the last prefix
+    // variable X_[K-2] (one block of the kernels against the stream of last
+    // variables) and, when the task list spans several of them, the
+    // variable v before it (K = 3); v = 0 takes the prefix fixed in
+    // prefijos_.
+    struct Tarea {
+        std::int32_t v, u0, u1;
+    };
+
     // The last prefix variable X_[K-2] = u for u = desde..hasta, the earlier
-    // ones fixed: the block kernels take B values of u at a time against
-    // the stream of last variables; the study-1 passes of each u are then
-    // evaluated in scan order, and despues(u) is called after them.
+    // ones fixed: B values of u at a time (a task); despues(u) is called
+    // after the passes of each u have been evaluated.
     template <class Despues>
     void BarrerBloqueado(std::int32_t desde, std::int32_t hasta, Despues&& despues) {
-        const int B = BloqueElegido();
-        for (std::int32_t u0 = desde; u0 <= hasta; u0 += B) {
-            const std::int32_t u1 = hasta - u0 < B ? hasta : u0 + B - 1;
-            const std::size_t m = static_cast<std::size_t>(u1 - u0 + 1);
-            if (bloque_.size() < m) {
-                bloque_.resize(m);
-                aprobados_.resize(m);
-            }
-            for (std::int32_t u = u0; u <= u1; ++u) {
-                FijarPrefijo<K - 2>(bloque_[static_cast<std::size_t>(u - u0)], u);
-                aprobados_[static_cast<std::size_t>(u - u0)].clear();
-            }
-            bloques_->RecorrerPares(bloque_, u0, u1, [&](std::int32_t u, std::int32_t w, int celda) {
-                aprobados_[static_cast<std::size_t>(u - u0)].push_back({w, celda});
-            });
-            for (std::int32_t u = u0; u <= u1; ++u) {
-                if constexpr (K >= 2) {
-                    X_[K - 2] = u;
-                    cont_.FijarVariable(K - 2, u);
-                }
-                evaluado_ = 0;
-                for (const auto& [w, celda] : aprobados_[static_cast<std::size_t>(u - u0)]) Aprobado(w, celda);
-                despues(u);
-            }
-        }
+        if (hasta < desde) return;
+        const std::int32_t B = BloqueElegido();
+        const std::int64_t total = (static_cast<std::int64_t>(hasta) - desde) / B + 1;
+        BarrerTareas(
+            total,
+            [&](std::int64_t t) {
+                const std::int32_t u0 = desde + static_cast<std::int32_t>(t) * B;
+                return Tarea{0, u0, hasta - u0 < B ? hasta : u0 + B - 1};
+            },
+            despues);
     }
 
-    // The rows of both groups of the prefix whose variable at position L
-    // (0-based) is v: the planes of v at position 0, later positions
-    // prefijos_[L - 1] with each group of v.
-    template <int L>
-    void FijarPrefijo(PrefijoBloque& p, std::int32_t v) {
-        if constexpr (L == 0) {
+    // Triples over first variables rango.ini..rango.fin in one task list,
+    // so that helper threads can compute ahead across first variables.
+    void BarrerTriples(RangoTrabajador rango, ContadorProgreso& progreso) {
+        if (rango.fin < rango.ini) return;
+        const std::int32_t B = BloqueElegido();
+        // primera[i]: the first task of first variable rango.ini + i.
+        std::vector<std::int64_t> primera(static_cast<std::size_t>(rango.fin - rango.ini + 2), 0);
+        for (std::int32_t v = rango.ini; v <= rango.fin; ++v) {
+            const std::int64_t tareas = n_ > v ? (static_cast<std::int64_t>(n_) - v - 1) / B + 1 : 0;
+            primera[static_cast<std::size_t>(v - rango.ini + 1)] = primera[static_cast<std::size_t>(v - rango.ini)] + tareas;
+        }
+        BarrerTareas(
+            primera.back(),
+            [&](std::int64_t t) {
+                const auto i = std::upper_bound(primera.begin(), primera.end(), t) - primera.begin() - 1;
+                const std::int32_t v = rango.ini + static_cast<std::int32_t>(i);
+                const std::int32_t u0 = v + 1 + static_cast<std::int32_t>(t - primera[static_cast<std::size_t>(i)]) * B;
+                return Tarea{v, u0, n_ - u0 < B ? n_ : u0 + B - 1};
+            },
+            [&](std::int32_t u) {
+                progreso.Sumar(static_cast<std::uint64_t>(NumGrupos<K>()) * static_cast<std::uint64_t>(n_ - u));
+            });
+    }
+
+    // Tasks 0..total-1 (tarea(t) says which), computed here or ahead by
+    // helper threads on idle processors; the passes are evaluated on this
+    // thread, in task order, that is in scan order.
+    template <class DeTarea, class Despues>
+    void BarrerTareas(std::int64_t total, DeTarea&& tarea, Despues&& despues) {
+        tareas_->Ejecutar(
+            total,
+            [&](int h, std::int64_t t) {
+                const Tarea T = tarea(t);
+                Hilo& hilo = h == 0 ? principal_ : *ayudantes_[static_cast<std::size_t>(h)];
+                const PrefijoBloque* previo = K > 2 ? &prefijos_[K > 2 ? K - 3 : 0] : nullptr;
+                if (T.v != 0) {
+                    if (hilo.v != T.v) {
+                        FijarPrefijo(hilo.previo, nullptr, T.v);
+                        hilo.v = T.v;
+                    }
+                    previo = &hilo.previo;
+                }
+                auto& pasan = anillo_[static_cast<std::size_t>(t % tareas_->Ventana())];
+                const std::size_t m = static_cast<std::size_t>(T.u1 - T.u0 + 1);
+                if (hilo.bloque.size() < m) hilo.bloque.resize(m);
+                if (pasan.size() < m) pasan.resize(m);
+                for (std::int32_t u = T.u0; u <= T.u1; ++u) {
+                    FijarPrefijo(hilo.bloque[static_cast<std::size_t>(u - T.u0)], previo, u);
+                    pasan[static_cast<std::size_t>(u - T.u0)].clear();
+                }
+                hilo.barrido->RecorrerPares(hilo.bloque, T.u0, T.u1, [&](std::int32_t u, std::int32_t w, int celda) {
+                    pasan[static_cast<std::size_t>(u - T.u0)].push_back({w, celda});
+                });
+            },
+            [&](std::int64_t t) {
+                const Tarea T = tarea(t);
+                if (T.v != 0 && X_[0] != T.v) {
+                    X_[0] = T.v;
+                    cont_.FijarVariable(0, T.v);
+                }
+                const auto& pasan = anillo_[static_cast<std::size_t>(t % tareas_->Ventana())];
+                for (std::int32_t u = T.u0; u <= T.u1; ++u) {
+                    if constexpr (K >= 2) {
+                        X_[K - 2] = u;
+                        cont_.FijarVariable(K - 2, u);
+                    }
+                    evaluado_ = 0;
+                    for (const auto& [w, celda] : pasan[static_cast<std::size_t>(u - T.u0)]) Aprobado(w, celda);
+                    despues(u);
+                }
+            });
+    }
+
+    // The rows of both groups of a prefix: the planes of v when there is
+    // no previous level, else `previo` with each group of v. Reads only the
+    // tables besides its arguments, so that helper threads may call it.
+    void FijarPrefijo(PrefijoBloque& p, const PrefijoBloque* previo, std::int32_t v) const {
+        if (!previo) {
             p.f.Iniciar(bloques_->Casos(), v);
             p.c.Iniciar(bloques_->Controles(), v);
-        } else if constexpr (L > 0) {
-            p.f.Extender(prefijos_[L - 1].f, bloques_->Casos(), v);
-            p.c.Extender(prefijos_[L - 1].c, bloques_->Controles(), v);
+        } else {
+            p.f.Extender(previo->f, bloques_->Casos(), v);
+            p.c.Extender(previo->c, bloques_->Controles(), v);
         }
     }
 
@@ -118,7 +201,7 @@ private:
             if (bloques_) {
                 // Prefix levels before the last prefix variable, which the
                 // blocked sweep takes.
-                if constexpr (J + 2 < K) FijarPrefijo<J>(prefijos_[J], v);
+                if constexpr (J + 2 < K) FijarPrefijo(prefijos_[J], J == 0 ? nullptr : &prefijos_[J > 0 ? J - 1 : 0], v);
                 if constexpr (J + 3 == K) {
                     BarrerBloqueado(v + 1, n_, [&](std::int32_t u) {
                         casos_ += static_cast<std::uint64_t>(NumGrupos<K>()) * static_cast<std::uint64_t>(n_ - u);
@@ -201,9 +284,25 @@ private:
     std::uint64_t casos_ = 0;
     std::unique_ptr<BarridoBloques> bloques_;
     PrefijoBloque prefijos_[K > 2 ? K - 2 : 1];  // prefix levels 1..K-2
-    std::vector<PrefijoBloque> bloque_;         // level K-1 of each u of a block
-    std::vector<std::vector<std::pair<std::int32_t, int>>> aprobados_;  // per u: (last variable, cell)
+    // What one thread of the blocked sweep works on: its kernel sweep and
+    // level K-1 of each u of its current block.
+    struct Hilo {
+        Hilo() = default;
+        explicit Hilo(BarridoBloques gemelo)
+            : propio(std::make_unique<BarridoBloques>(std::move(gemelo))), barrido(propio.get()) {}
+        std::unique_ptr<BarridoBloques> propio;
+        BarridoBloques* barrido = nullptr;
+        std::vector<PrefijoBloque> bloque;
+        std::int32_t v = 0;     // variable of `previo` (0: none yet)
+        PrefijoBloque previo;  // level K-2 of tasks that name their v
+    };
+    Hilo principal_;                                // this thread's, on bloques_
+    std::vector<std::unique_ptr<Hilo>> ayudantes_;  // helper h's, element h
+    // Per task slot, per u of its block: the passes (last variable, cell).
+    std::vector<std::vector<std::vector<std::pair<std::int32_t, int>>>> anillo_;
     std::int32_t evaluado_ = 0;  // last variable of the last fuzzy evaluation of the prefix
+    // Destroyed first: its helpers use everything above.
+    std::unique_ptr<TareasOrdenadas> tareas_;
 };
 
 }  // namespace

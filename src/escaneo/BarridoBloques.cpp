@@ -1,6 +1,7 @@
 #include "escaneo/BarridoBloques.h"
 
 #include <bit>
+#include <utility>
 
 namespace trvx {
 
@@ -97,7 +98,16 @@ LadoBloque FilasPrefijo::Lado(const TablaEntrelazada& t, std::int32_t bloque) co
 
 BarridoBloques::BarridoBloques(const TablaGenotipos& casos, const TablaGenotipos& controles, NucleoBloque nucleo,
                                const CriterioZ& criterio)
-    : f_(casos), c_(controles), nucleo_(nucleo), criterio_(criterio), criba_(criterio.Criba()) {}
+    : BarridoBloques(std::make_shared<const Tablas>(Tablas{TablaEntrelazada(casos), TablaEntrelazada(controles)}),
+                     nucleo, criterio) {}
+
+BarridoBloques::BarridoBloques(std::shared_ptr<const Tablas> tablas, NucleoBloque nucleo, const CriterioZ& criterio)
+    : tablas_(std::move(tablas)),
+      f_(tablas_->f),
+      c_(tablas_->c),
+      nucleo_(nucleo),
+      criterio_(criterio),
+      criba_(criterio.Criba()) {}
 
 void BarridoBloques::Asegurar(int R) {
     const std::size_t celdas = static_cast<std::size_t>(3 * R);

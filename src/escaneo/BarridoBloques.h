@@ -14,6 +14,7 @@
 // Passes are then found out of scan order and are handed on per u (each in
 // scan order), the caller keeping the order of the u.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "escaneo/DecisionZ.h"
@@ -53,6 +54,9 @@ public:
     // Copies study 1's tables into the interleaved layout. Throws std::bad_alloc.
     BarridoBloques(const TablaGenotipos& casos, const TablaGenotipos& controles, NucleoBloque nucleo,
                    const CriterioZ& criterio);
+    // A sweep of its own (for another thread) over the same interleaved
+    // tables, which are shared, not copied.
+    BarridoBloques Gemelo() const { return BarridoBloques(tablas_, nucleo_, criterio_); }
 
     std::int32_t NumVariables() const { return f_.NumVariables(); }
     const TablaEntrelazada& Casos() const { return f_; }
@@ -92,6 +96,11 @@ public:
     }
 
 private:
+    struct Tablas {
+        TablaEntrelazada f, c;
+    };
+    BarridoBloques(std::shared_ptr<const Tablas> tablas, NucleoBloque nucleo, const CriterioZ& criterio);
+
     struct LadosPrefijo {
         LadoBloque f, c;
         int filas;
@@ -130,7 +139,9 @@ private:
     }
     void Asegurar(int R);
 
-    TablaEntrelazada f_, c_;
+    std::shared_ptr<const Tablas> tablas_;
+    const TablaEntrelazada& f_;
+    const TablaEntrelazada& c_;
     NucleoBloque nucleo_;
     const CriterioZ& criterio_;
     ParametrosCriba criba_;
