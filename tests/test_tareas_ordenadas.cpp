@@ -1,10 +1,11 @@
 // Tasks computed by the worker's thread and by helper threads on processors
-// borrowed from the pool, consumed in task order.
+// the driver lends, consumed in task order.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -46,8 +47,8 @@ TEST(TareasOrdenadas, WithoutAProcessorToBorrowTheWorkerComputesEachTaskJustBefo
 }
 
 TEST(TareasOrdenadas, HelpersComputeAheadWithinTheWindowAndTasksAreConsumedInOrder) {
-    std::int64_t libres = 3;
-    ContadorProgreso progreso(nullptr, &libres);
+    std::int64_t prestados = 3;
+    ContadorProgreso progreso(nullptr, &prestados);
     const int ventana = 6;
     std::vector<int> preparados;
     {
@@ -86,18 +87,53 @@ TEST(TareasOrdenadas, HelpersComputeAheadWithinTheWindowAndTasksAreConsumedInOrd
                 EXPECT_GT(r.deAyudantes, 0);
             }
         }
-        // Three processors were free: three helpers, each prepared before it
-        // started, and the pool empty while they live.
+        // Three processors lent: three helpers, each prepared once before it
+        // first ran, kept for the later calls.
         EXPECT_EQ(tareas.Ayudantes(), 3);
         EXPECT_EQ(preparados, (std::vector<int>{1, 2, 3}));
-        EXPECT_EQ(libres, 0);
     }
-    EXPECT_EQ(libres, 3) << "the helpers' processors go back to the pool";
+}
+
+TEST(TareasOrdenadas, AHelperBeyondTheLentCountParksAfterItsCurrentTask) {
+    std::int64_t prestados = 4;
+    ContadorProgreso progreso(nullptr, &prestados);
+    TareasOrdenadas tareas(progreso, 8, 16, [](int) {});
+    // The count drops to 1 when task 20 is consumed: from then on each
+    // helper starts at most one more task, and only one goes on.
+    std::mutex m;
+    std::map<int, int> despues;  // helper -> tasks started after the drop
+    bool bajado = false;
+    std::vector<std::int64_t> consumidas;
+    tareas.Ejecutar(
+        400,
+        [&](int h, std::int64_t) {
+            {
+                std::lock_guard<std::mutex> l(m);
+                if (bajado && h != 0) ++despues[h];
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        },
+        [&](std::int64_t t) {
+            consumidas.push_back(t);
+            if (t == 20) {
+                std::lock_guard<std::mutex> l(m);
+                prestados = 1;
+                bajado = true;
+            }
+        });
+    ASSERT_EQ(consumidas.size(), 400u);
+    for (std::int64_t t = 0; t < 400; ++t) EXPECT_EQ(consumidas[static_cast<std::size_t>(t)], t);
+    EXPECT_EQ(tareas.Ayudantes(), 4);
+    int siguen = 0;
+    for (const auto& [h, n] : despues) {
+        if (n > 1) ++siguen;
+    }
+    EXPECT_LE(siguen, 1) << "more helpers went on than the one processor still lent";
 }
 
 TEST(TareasOrdenadas, AFailureInAHelperOrInTheConsumerEndsTheCallAndTheObjectStaysUsable) {
-    std::int64_t libres = 2;
-    ContadorProgreso progreso(nullptr, &libres);
+    std::int64_t prestados = 2;
+    ContadorProgreso progreso(nullptr, &prestados);
     {
         TareasOrdenadas tareas(progreso, 2, 4, [](int) {});
         // Every task computed by a helper fails (the worker's thread waits
@@ -146,7 +182,6 @@ TEST(TareasOrdenadas, AFailureInAHelperOrInTheConsumerEndsTheCallAndTheObjectSta
         ASSERT_EQ(consumidas.size(), 30u);
         for (std::int64_t t = 0; t < 30; ++t) EXPECT_EQ(consumidas[static_cast<std::size_t>(t)], t);
     }
-    EXPECT_EQ(libres, 2);
 }
 
 }  // namespace

@@ -19,10 +19,7 @@ TareasOrdenadas::~TareasOrdenadas() {
         parar_ = true;
     }
     cambio_.notify_all();
-    for (std::thread& t : ayudantes_) {
-        t.join();
-        reserva_.DevolverProcesador();
-    }
+    for (std::thread& t : ayudantes_) t.join();
 }
 
 bool TareasOrdenadas::Disponible() const {
@@ -30,23 +27,45 @@ bool TareasOrdenadas::Disponible() const {
 }
 
 void TareasOrdenadas::Reclutar() {
-    // Called by the worker's thread between tasks, without m_.
-    if (static_cast<int>(ayudantes_.size()) >= maxAyudantes_ || !reserva_.TomarProcesador()) return;
-    const int h = static_cast<int>(ayudantes_.size()) + 1;
-    try {
-        preparar_(h);
-        ayudantes_.emplace_back([this, h] { Ayudar(h); });
-    } catch (...) {
-        // No helper after all (no memory for its scratch, or no thread):
-        // the sweep goes on without it.
-        reserva_.DevolverProcesador();
+    if (!calcular_ || siguiente_ >= total_) return;
+    const int quiero = std::min(reserva_.Prestados(), maxAyudantes_);
+    if (numActivos_ >= quiero) return;
+    for (std::size_t i = 0; i < activos_.size() && numActivos_ < quiero; ++i)
+        if (!activos_[i]) {
+            activos_[i] = 1;
+            ++numActivos_;
+        }
+    cambio_.notify_all();
+    while (numActivos_ < quiero) {
+        const int h = static_cast<int>(ayudantes_.size()) + 1;
+        try {
+            preparar_(h);
+            activos_.push_back(1);
+            ++numActivos_;
+            ayudantes_.emplace_back([this, h] { Ayudar(h); });
+        } catch (...) {
+            // No helper after all (no memory for its scratch, or no thread):
+            // the sweep goes on with those it has.
+            if (activos_.size() > ayudantes_.size()) {
+                activos_.pop_back();
+                --numActivos_;
+            }
+            return;
+        }
     }
+}
+
+void TareasOrdenadas::Aparcar(int h) {
+    char& activo = activos_[static_cast<std::size_t>(h - 1)];
+    if (!activo) return;
+    activo = 0;
+    --numActivos_;
 }
 
 void TareasOrdenadas::Ayudar(int h) {
     std::unique_lock<std::mutex> l(m_);
     for (;;) {
-        cambio_.wait(l, [this] { return parar_ || Disponible(); });
+        cambio_.wait(l, [this, h] { return parar_ || (activos_[static_cast<std::size_t>(h - 1)] && Disponible()); });
         if (parar_) return;
         const std::int64_t t = siguiente_++;
         const auto* calcular = calcular_;
@@ -59,9 +78,11 @@ void TareasOrdenadas::Ayudar(int h) {
             e = std::current_exception();
         }
         l.lock();
-        --dentro_;
         if (e && !error_) error_ = e;
         hechas_[static_cast<std::size_t>(t % ventana_)] = 1;
+        // Parks when nothing is left to take or fewer processors are lent.
+        if (siguiente_ >= total_ || error_ || numActivos_ > std::min(reserva_.Prestados(), maxAyudantes_)) Aparcar(h);
+        --dentro_;
         cambio_.notify_all();
     }
 }
@@ -75,7 +96,8 @@ void TareasOrdenadas::Ejecutar(std::int64_t total, const std::function<void(int,
     siguiente_ = consumidas_ = 0;
     error_ = nullptr;
     std::fill(hechas_.begin(), hechas_.end(), 0);
-    // However the call ends, no helper may still be inside a task of it.
+    // However the call ends, no helper is still inside a task of it, and
+    // every helper is parked.
     struct Cierre {
         TareasOrdenadas& t;
         std::unique_lock<std::mutex>& l;
@@ -83,9 +105,10 @@ void TareasOrdenadas::Ejecutar(std::int64_t total, const std::function<void(int,
             if (!l.owns_lock()) l.lock();
             t.calcular_ = nullptr;
             t.cambio_.wait(l, [this] { return t.dentro_ == 0; });
+            for (int h = 1; h <= static_cast<int>(t.activos_.size()); ++h) t.Aparcar(h);
         }
     } cierre{*this, l};
-    cambio_.notify_all();
+    Reclutar();
     while (consumidas_ < total_) {
         if (error_) std::rethrow_exception(error_);
         const std::size_t r = static_cast<std::size_t>(consumidas_ % ventana_);
@@ -94,9 +117,9 @@ void TareasOrdenadas::Ejecutar(std::int64_t total, const std::function<void(int,
             const std::int64_t t = consumidas_;
             l.unlock();
             consumir(t);
-            Reclutar();
             l.lock();
             ++consumidas_;
+            Reclutar();
             cambio_.notify_all();  // a slot is free
         } else if (Disponible()) {
             const std::int64_t t = siguiente_++;

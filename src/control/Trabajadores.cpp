@@ -26,10 +26,10 @@ namespace trvx {
 namespace {
 
 // Shared anonymous mapping holding one progress counter per worker and,
-// after them, the pool of idle processors.
+// after them, the processors lent to each worker.
 class AreaCompartida {
 public:
-    explicit AreaCompartida(std::size_t n) : n_(std::max<std::size_t>(n, 1)), bytes_((n_ + 1) * sizeof(std::uint64_t)) {
+    explicit AreaCompartida(std::size_t n) : n_(std::max<std::size_t>(n, 1)), bytes_(2 * n_ * sizeof(std::uint64_t)) {
         void* p = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
         if (p != MAP_FAILED) celdas_ = static_cast<volatile std::uint64_t*>(p);
     }
@@ -39,13 +39,13 @@ public:
     AreaCompartida(const AreaCompartida&) = delete;
     AreaCompartida& operator=(const AreaCompartida&) = delete;
     volatile std::uint64_t* Celda(std::size_t i) const { return celdas_ ? celdas_ + i : nullptr; }
-    // Idle processors a worker may borrow (negative: owed back).
-    std::int64_t* Libres() const {
-        return celdas_ ? reinterpret_cast<std::int64_t*>(const_cast<std::uint64_t*>(celdas_ + n_)) : nullptr;
+    std::int64_t* Prestados(std::size_t i) const {
+        return celdas_ ? reinterpret_cast<std::int64_t*>(const_cast<std::uint64_t*>(celdas_ + n_ + i)) : nullptr;
     }
-    void SumarLibres(std::int64_t d) const {
-        if (std::int64_t* l = Libres()) std::atomic_ref<std::int64_t>(*l).fetch_add(d, std::memory_order_relaxed);
+    void Prestar(std::size_t i, std::int64_t n) const {
+        if (std::int64_t* c = Prestados(i)) std::atomic_ref<std::int64_t>(*c).store(n, std::memory_order_relaxed);
     }
+    std::uint64_t Hecho(std::size_t i) const { return celdas_ ? celdas_[i] : 0; }
     std::uint64_t Suma(std::size_t n) const {
         std::uint64_t s = 0;
         for (std::size_t i = 0; i < n && celdas_; ++i) s += celdas_[i];
@@ -79,12 +79,12 @@ void MostrarProgreso(std::uint64_t hecho, std::uint64_t total, double segundos) 
 // Worker k's side of the fork: never returns.
 [[noreturn]] void VivirTrabajador(const OpcionesTrabajadores& opciones,
                                   const std::function<void(int, ContadorProgreso&)>& cuerpo, int k,
-                                  volatile std::uint64_t* celda, std::int64_t* libres, pid_t driver) {
+                                  volatile std::uint64_t* celda, std::int64_t* prestados, pid_t driver) {
     // Killed with its driver; the check closes the window in which the
     // driver died before the request was made.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != driver) TerminarHijo(1);
-    ContadorProgreso progreso(celda, libres);
+    ContadorProgreso progreso(celda, prestados);
     int estado = 0;
     try {
         cuerpo(k, progreso);
@@ -123,6 +123,11 @@ public:
         : opciones_(opciones), cuerpo_(cuerpo), area_(area), captura_(captura), driver_(::getpid()) {}
 
     std::size_t Vivos() const { return vivos_.size(); }
+    std::vector<int> Numeros() const {
+        std::vector<int> k;
+        for (const auto& [pid, n] : vivos_) k.push_back(n);
+        return k;
+    }
     bool Bien() const { return ok_; }
     bool Detenida() const { return senal_ != 0; }
     int Senal() const { return senal_; }
@@ -133,8 +138,8 @@ public:
         const pid_t pid = ::fork();
         if (pid == 0) {
             captura_.EnHijo();
-            VivirTrabajador(opciones_, cuerpo_, k, area_.Celda(static_cast<std::size_t>(k - 1)), area_.Libres(),
-                            driver_);
+            VivirTrabajador(opciones_, cuerpo_, k, area_.Celda(static_cast<std::size_t>(k - 1)),
+                            area_.Prestados(static_cast<std::size_t>(k - 1)), driver_);
         }
         const int error = errno;
         captura_.Desbloquear();
@@ -184,6 +189,32 @@ private:
     int senal_ = 0;
 };
 
+// Deals `libres` idle processors to the live workers: each in turn to the
+// worker whose work left per processor it would run on is largest (ties:
+// the lower number), and publishes every worker's share.
+void Prestar(const AreaCompartida& area, const OpcionesTrabajadores& opciones, const std::vector<int>& vivos,
+             double unidadesPorPeso, std::size_t libres) {
+    std::vector<double> resto;
+    for (const int k : vivos) {
+        const std::size_t i = static_cast<std::size_t>(k - 1);
+        double r = 1;
+        if (i < opciones.pesos.size())
+            r = std::max(0.0, opciones.pesos[i] * unidadesPorPeso - static_cast<double>(area.Hecho(i)));
+        resto.push_back(r);
+    }
+    std::vector<std::int64_t> parte(vivos.size(), 0);
+    for (std::size_t n = 0; n < libres && !vivos.empty(); ++n) {
+        std::size_t mejor = 0;
+        for (std::size_t j = 1; j < vivos.size(); ++j) {
+            const double a = resto[j] / static_cast<double>(parte[j] + 1);
+            const double b = resto[mejor] / static_cast<double>(parte[mejor] + 1);
+            if (a > b || (a == b && vivos[j] < vivos[mejor])) mejor = j;
+        }
+        ++parte[mejor];
+    }
+    for (std::size_t j = 0; j < vivos.size(); ++j) area.Prestar(static_cast<std::size_t>(vivos[j] - 1), parte[j]);
+}
+
 }  // namespace
 
 int ProcesadoresDisponibles() {
@@ -204,10 +235,13 @@ bool EjecutarTrabajadores(const OpcionesTrabajadores& opciones,
 
     AreaCompartida area(static_cast<std::size_t>(std::max(n, 1)));
     // Processors this fan-out may keep busy; once no further worker will
-    // start, those its live workers do not hold go to the pool, to be lent
-    // to their helper threads (and given back there when a worker ends).
+    // start, those its live workers do not hold are lent to them.
     const std::size_t ocupables = std::min(tope, pendientes.size());
-    std::size_t entregados = 0;
+    double pesoMio = 0;
+    for (const int k : pendientes)
+        if (static_cast<std::size_t>(k - 1) < opciones.pesos.size()) pesoMio += opciones.pesos[static_cast<std::size_t>(k - 1)];
+    const double unidadesPorPeso =
+        pesoMio > 0 && opciones.trabajoTotal > 0 ? static_cast<double>(opciones.trabajoTotal) / pesoMio : 1;
     CapturaSenales captura;
     Flota flota(opciones, cuerpo, area, captura);
     std::size_t siguiente = 0;
@@ -221,11 +255,9 @@ bool EjecutarTrabajadores(const OpcionesTrabajadores& opciones,
             arranque = flota.Arrancar(pendientes[siguiente++]);
         if (flota.Vivos() == 0) break;
         const bool ultimos = !arranque || flota.Detenida() || siguiente == pendientes.size();
-        if (ultimos && ocupables > flota.Vivos() + entregados) {
-            area.SumarLibres(static_cast<std::int64_t>(ocupables - flota.Vivos() - entregados));
-            entregados = ocupables - flota.Vivos();
-        }
-        flota.Detener(captura.Esperar(terminal ? 200 : 1000));
+        const bool presta = ultimos && !flota.Detenida() && ocupables > flota.Vivos();
+        if (presta) Prestar(area, opciones, flota.Numeros(), unidadesPorPeso, ocupables - flota.Vivos());
+        flota.Detener(captura.Esperar(presta ? 50 : terminal ? 200 : 1000));
         flota.Recoger();
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
         if (terminal && s > 1) {

@@ -20,50 +20,50 @@
 // driver shows one progress line on standard error while it waits.
 //
 // Idle processors: the fan-out keeps at most min(limit, workers it runs)
-// processors busy. Once no further worker will start, each processor that a
-// live worker no longer holds goes to a pool in the same shared area, from
-// which a worker may borrow it for a helper thread (and gives it back when
-// the helper ends). A worker killed with borrowed processors does not give
-// them back: the pool only lends less.
+// processors busy. Once no further worker will start, the processors that
+// ended workers held are lent to the live workers with the most work left
+// (their range's weight less the progress they published), for helper
+// threads: the driver publishes each worker's share in the shared area and
+// deals it again whenever a worker ends, and every 50 ms while it lends.
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace trvx {
 
 // A worker's link to the memory it shares with the driver: its progress
-// counter (only the worker writes it) and the pool of idle processors.
-// Default-constructed it counts nothing and lends no processor.
+// counter (only the worker writes it) and the number of idle processors the
+// driver lends it now (only the driver writes it). Default-constructed it
+// counts nothing and is lent nothing.
 class ContadorProgreso {
 public:
     ContadorProgreso() = default;
-    ContadorProgreso(volatile std::uint64_t* celda, std::int64_t* libres) : celda_(celda), libres_(libres) {}
+    ContadorProgreso(volatile std::uint64_t* celda, std::int64_t* prestados) : celda_(celda), prestados_(prestados) {}
     void Sumar(std::uint64_t n) {
         if (celda_) *celda_ = *celda_ + n;
     }
-
-    // Takes one idle processor from the pool; false when none is free.
-    bool TomarProcesador() {
-        if (!libres_) return false;
-        std::atomic_ref<std::int64_t> libres(*libres_);
-        for (std::int64_t v = libres.load(std::memory_order_relaxed); v > 0;)
-            if (libres.compare_exchange_weak(v, v - 1, std::memory_order_relaxed)) return true;
-        return false;
-    }
-    void DevolverProcesador() {
-        if (libres_) std::atomic_ref<std::int64_t>(*libres_).fetch_add(1, std::memory_order_relaxed);
+    // Processors lent to this worker's helper threads.
+    int Prestados() const {
+        if (!prestados_) return 0;
+        const std::int64_t n = std::atomic_ref<std::int64_t>(*prestados_).load(std::memory_order_relaxed);
+        return n > 0 ? static_cast<int>(n) : 0;
     }
 
 private:
     volatile std::uint64_t* celda_ = nullptr;
-    std::int64_t* libres_ = nullptr;
+    std::int64_t* prestados_ = nullptr;
 };
 
 struct OpcionesTrabajadores {
     int numTrabajadores = 1;
     // Units of work over all workers (for the share shown); 0 shows no share.
     std::uint64_t trabajoTotal = 0;
+    // Weight of each worker's range (element k - 1 for worker k), in the
+    // units of trabajoTotal up to one factor; idle processors are lent by
+    // the work left. None given: each live worker counts alike.
+    std::vector<double> pesos = {};
     // Which workers to run; none given runs all. The others are skipped:
     // they neither start nor count as failed.
     std::function<bool(int k)> ejecutar = nullptr;

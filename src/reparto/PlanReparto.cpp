@@ -21,6 +21,7 @@ bool PlanReparto::Ejecutar(OpcionesTrabajadores opciones, const std::vector<doub
                            const ParametrosEntrada& p, const Configuracion& cfg,
                            const std::function<void(int, ContadorProgreso&)>& cuerpo) {
     opciones.numTrabajadores = static_cast<int>(pesos.size());
+    opciones.pesos = pesos;
     opciones.ejecutar = Mios(pesos, p, cfg);
     // The share shown is of this process's work only.
     double pesoTotal = 0, mios = 0;
