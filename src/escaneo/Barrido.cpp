@@ -14,21 +14,28 @@ namespace trvx {
 
 namespace {
 
+// Study 1 by the block kernels wherever it writes nothing but what passes:
+// hard and fuzzy kinds with intermediate records off, two variables or more.
+bool ConBloques(const ContextoEvaluacion& ctx, int K) {
+    return K >= 2 && !ctx.intermedios && (ctx.tipo == 0 || ctx.tipo == 1) && NucleoDe(NucleoElegido()) != nullptr;
+}
+
 template <int K>
 class Barrido {
 public:
-    Barrido(const ContextoEvaluacion& ctx, EstadoTrabajador& estado, std::int32_t n)
+    Barrido(const ContextoEvaluacion& ctx, EstadoTrabajador& estado, std::int32_t n,
+            std::shared_ptr<const TablasEntrelazadas> entrelazadas)
         : ctx_(ctx),
           estado_(estado),
           n_(n),
           cont_(ctx.tablas->pF, ctx.tablas->pC, ctx.numEstudios),
           criterio_(ctx.intermedios ? nullptr : &CriterioDe(ctx, estado)),
           eval_(ctx, estado, cont_, criterio_, memo_) {
-        // Study 1 by the block kernels wherever it writes nothing but what
-        // passes: hard and fuzzy kinds with intermediate records off.
-        const NucleoBloque nucleo = NucleoDe(NucleoElegido());
-        if (K >= 2 && nucleo && criterio_ && (ctx.tipo == 0 || ctx.tipo == 1)) {
-            bloques_ = std::make_unique<BarridoBloques>(ctx.tablas->pF[0], ctx.tablas->pC[0], nucleo, *criterio_);
+        if (criterio_ && ConBloques(ctx, K)) {
+            const NucleoBloque nucleo = NucleoDe(NucleoElegido());
+            bloques_ = entrelazadas
+                           ? std::make_unique<BarridoBloques>(std::move(entrelazadas), nucleo, *criterio_)
+                           : std::make_unique<BarridoBloques>(ctx.tablas->pF[0], ctx.tablas->pC[0], nucleo, *criterio_);
             principal_.barrido = bloques_.get();
         }
     }
@@ -309,9 +316,16 @@ private:
 
 template <int K>
 void BarrerCombinaciones(const ContextoEvaluacion& ctx, EstadoTrabajador& estado, RangoTrabajador rango,
-                         std::int32_t n, ContadorProgreso& progreso) {
-    Barrido<K> barrido(ctx, estado, n);
+                         std::int32_t n, ContadorProgreso& progreso,
+                         std::shared_ptr<const TablasEntrelazadas> entrelazadas) {
+    Barrido<K> barrido(ctx, estado, n, std::move(entrelazadas));
     barrido.Ejecutar(rango, progreso);
+}
+
+std::shared_ptr<const TablasEntrelazadas> TablasDelBarrido(const ContextoEvaluacion& ctx, int K) {
+    if (!ConBloques(ctx, K)) return nullptr;
+    return std::make_shared<const TablasEntrelazadas>(
+        TablasEntrelazadas{TablaEntrelazada(ctx.tablas->pF[0]), TablaEntrelazada(ctx.tablas->pC[0])});
 }
 
 std::uint64_t CasosTotales(int K, std::int32_t n) {
@@ -321,14 +335,14 @@ std::uint64_t CasosTotales(int K, std::int32_t n) {
 }
 
 template void BarrerCombinaciones<1>(const ContextoEvaluacion&, EstadoTrabajador&, RangoTrabajador, std::int32_t,
-                                     ContadorProgreso&);
+                                     ContadorProgreso&, std::shared_ptr<const TablasEntrelazadas>);
 template void BarrerCombinaciones<2>(const ContextoEvaluacion&, EstadoTrabajador&, RangoTrabajador, std::int32_t,
-                                     ContadorProgreso&);
+                                     ContadorProgreso&, std::shared_ptr<const TablasEntrelazadas>);
 template void BarrerCombinaciones<3>(const ContextoEvaluacion&, EstadoTrabajador&, RangoTrabajador, std::int32_t,
-                                     ContadorProgreso&);
+                                     ContadorProgreso&, std::shared_ptr<const TablasEntrelazadas>);
 template void BarrerCombinaciones<4>(const ContextoEvaluacion&, EstadoTrabajador&, RangoTrabajador, std::int32_t,
-                                     ContadorProgreso&);
+                                     ContadorProgreso&, std::shared_ptr<const TablasEntrelazadas>);
 template void BarrerCombinaciones<5>(const ContextoEvaluacion&, EstadoTrabajador&, RangoTrabajador, std::int32_t,
-                                     ContadorProgreso&);
+                                     ContadorProgreso&, std::shared_ptr<const TablasEntrelazadas>);
 
 }  // namespace trvx

@@ -98,10 +98,12 @@ LadoBloque FilasPrefijo::Lado(const TablaEntrelazada& t, std::int32_t bloque) co
 
 BarridoBloques::BarridoBloques(const TablaGenotipos& casos, const TablaGenotipos& controles, NucleoBloque nucleo,
                                const CriterioZ& criterio)
-    : BarridoBloques(std::make_shared<const Tablas>(Tablas{TablaEntrelazada(casos), TablaEntrelazada(controles)}),
+    : BarridoBloques(std::make_shared<const TablasEntrelazadas>(
+                         TablasEntrelazadas{TablaEntrelazada(casos), TablaEntrelazada(controles)}),
                      nucleo, criterio) {}
 
-BarridoBloques::BarridoBloques(std::shared_ptr<const Tablas> tablas, NucleoBloque nucleo, const CriterioZ& criterio)
+BarridoBloques::BarridoBloques(std::shared_ptr<const TablasEntrelazadas> tablas, NucleoBloque nucleo,
+                               const CriterioZ& criterio)
     : tablas_(std::move(tablas)),
       f_(tablas_->f),
       c_(tablas_->c),

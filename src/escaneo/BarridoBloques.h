@@ -49,13 +49,19 @@ struct PrefijoBloque {
     FilasPrefijo f, c;
 };
 
+// Study 1's case and control tables in the interleaved layout.
+struct TablasEntrelazadas {
+    TablaEntrelazada f, c;
+};
+
 class BarridoBloques {
 public:
     // Copies study 1's tables into the interleaved layout. Throws std::bad_alloc.
     BarridoBloques(const TablaGenotipos& casos, const TablaGenotipos& controles, NucleoBloque nucleo,
                    const CriterioZ& criterio);
-    // A sweep of its own (for another thread) over the same interleaved
-    // tables, which are shared, not copied.
+    // Over tables already interleaved, shared, not copied.
+    BarridoBloques(std::shared_ptr<const TablasEntrelazadas> tablas, NucleoBloque nucleo, const CriterioZ& criterio);
+    // A sweep of its own (for another thread) over the same tables.
     BarridoBloques Gemelo() const { return BarridoBloques(tablas_, nucleo_, criterio_); }
 
     std::int32_t NumVariables() const { return f_.NumVariables(); }
@@ -96,11 +102,6 @@ public:
     }
 
 private:
-    struct Tablas {
-        TablaEntrelazada f, c;
-    };
-    BarridoBloques(std::shared_ptr<const Tablas> tablas, NucleoBloque nucleo, const CriterioZ& criterio);
-
     struct LadosPrefijo {
         LadoBloque f, c;
         int filas;
@@ -139,7 +140,7 @@ private:
     }
     void Asegurar(int R);
 
-    std::shared_ptr<const Tablas> tablas_;
+    std::shared_ptr<const TablasEntrelazadas> tablas_;
     const TablaEntrelazada& f_;
     const TablaEntrelazada& c_;
     NucleoBloque nucleo_;

@@ -17,11 +17,12 @@ namespace {
 
 template <int K>
 void Trabajador(const ParametrosEntrada& p, const Configuracion& cfg, const AlmacenGenotipos& tablas,
-                RangoTrabajador rango, int k, ContadorProgreso& progreso) {
+                const std::shared_ptr<const TablasEntrelazadas>& entrelazadas, RangoTrabajador rango, int k,
+                ContadorProgreso& progreso) {
     FicherosEscaneo ficheros(cfg, p.intOrdenCombinacion, k);
     const ContextoEvaluacion ctx = ContextoEvaluacionDe(tablas, p, cfg, ficheros.Punteros());
     EstadoTrabajador estado;
-    BarrerCombinaciones<K>(ctx, estado, rango, p.lngNumVariables, progreso);
+    BarrerCombinaciones<K>(ctx, estado, rango, p.lngNumVariables, progreso, entrelazadas);
     ficheros.Cerrar();
 }
 
@@ -36,10 +37,12 @@ bool Escanear(const ParametrosEntrada& p, const Configuracion& cfg, const std::v
     opciones.trabajoTotal = CasosTotales(K, p.lngNumVariables);
     const std::int32_t trabajadores = K == 1 ? 1 : cfg.NumProcesos;
     const auto pesos = PesosDeRangos(limites, trabajadores, p.lngNumVariables, K);
+    // Built before the fork: every worker reads the same pages.
+    const auto entrelazadas = TablasDelBarrido(ContextoEvaluacionDe(tablas, p, cfg, FicherosTrabajador{}), K);
     return reparto.Ejecutar(opciones, pesos, p, cfg, [&](int k, ContadorProgreso& progreso) {
         RangoTrabajador rango{1, p.lngNumVariables};
         if (K > 1) rango = RangoDe(limites, k, p.lngNumVariables);
-        Trabajador<K>(p, cfg, tablas, rango, k, progreso);
+        Trabajador<K>(p, cfg, tablas, entrelazadas, rango, k, progreso);
     });
 }
 
