@@ -250,6 +250,7 @@ bool EjecutarTrabajadores(const OpcionesTrabajadores& opciones,
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
     const auto inicio = std::chrono::steady_clock::now();
     bool mostrado = false;
+    double ultimaLinea = 0;  // the progress line is redrawn at most every 0.2 s
     for (;;) {
         while (arranque && !flota.Detenida() && flota.Vivos() < tope && siguiente < pendientes.size())
             arranque = flota.Arrancar(pendientes[siguiente++]);
@@ -260,9 +261,10 @@ bool EjecutarTrabajadores(const OpcionesTrabajadores& opciones,
         flota.Detener(captura.Esperar(presta ? 50 : terminal ? 200 : 1000));
         flota.Recoger();
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-        if (terminal && s > 1) {
+        if (terminal && s > 1 && s - ultimaLinea >= 0.2) {
             MostrarProgreso(area.Suma(static_cast<std::size_t>(n)), opciones.trabajoTotal, s);
             mostrado = true;
+            ultimaLinea = s;
         }
     }
     if (mostrado) std::fputs("\r\n", stderr);
