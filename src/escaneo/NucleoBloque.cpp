@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "control/ErrorFatal.h"
@@ -40,6 +41,32 @@ void ContarLado(const LadoBloque& lado, int R, std::int32_t* n, std::int32_t* nu
                            n + p * 3 * kCarrilesBloque, p == 0 && lado.planos == 4 ? nul : nullptr);
     DerivarFaltantes(lado, R, n, nul);
 }
+
+// Each version's kernel, screen and name, in the order of TipoNucleo; no
+// kernel where the instruction set is not built.
+struct Version {
+    NucleoBloque contar;
+    CribaBloque cribar;
+    const char* nombre;
+};
+
+constexpr Version kVersiones[] = {
+    {nullptr, nullptr, "planos"},
+    {&ContarBloqueEscalar, &CribarBloqueEscalar, "escalar"},
+#if defined(__x86_64__)
+    {&ContarBloqueAvx2, &CribarBloqueAvx2, "avx2"},
+    {&ContarBloqueAvx512Bw, &CribarBloqueAvx512Bw, "avx512bw"},
+    {&ContarBloqueAvx512Vpopcnt, &CribarBloqueAvx512Vpopcnt, "avx512vpopcntdq"},
+#else
+    {nullptr, nullptr, "avx2"},
+    {nullptr, nullptr, "avx512bw"},
+    {nullptr, nullptr, "avx512vpopcntdq"},
+#endif
+};
+
+static_assert(std::size(kVersiones) == static_cast<std::size_t>(TipoNucleo::Avx512Vpopcnt) + 1);
+
+const Version& VersionDe(TipoNucleo t) { return kVersiones[static_cast<std::size_t>(t)]; }
 
 TipoNucleo LeerNucleo() {
     const char* valor = std::getenv("TRVX_NUCLEO");
@@ -117,40 +144,11 @@ bool NucleoDisponible(TipoNucleo t) {
     }
 }
 
-NucleoBloque NucleoDe(TipoNucleo t) {
-    switch (t) {
-        case TipoNucleo::Escalar: return &ContarBloqueEscalar;
-#if defined(__x86_64__)
-        case TipoNucleo::Avx2: return &ContarBloqueAvx2;
-        case TipoNucleo::Avx512Bw: return &ContarBloqueAvx512Bw;
-        case TipoNucleo::Avx512Vpopcnt: return &ContarBloqueAvx512Vpopcnt;
-#endif
-        default: return nullptr;
-    }
-}
+NucleoBloque NucleoDe(TipoNucleo t) { return VersionDe(t).contar; }
 
-CribaBloque CribaDe(TipoNucleo t) {
-    switch (t) {
-        case TipoNucleo::Escalar: return &CribarBloqueEscalar;
-#if defined(__x86_64__)
-        case TipoNucleo::Avx2: return &CribarBloqueAvx2;
-        case TipoNucleo::Avx512Bw: return &CribarBloqueAvx512Bw;
-        case TipoNucleo::Avx512Vpopcnt: return &CribarBloqueAvx512Vpopcnt;
-#endif
-        default: return nullptr;
-    }
-}
+CribaBloque CribaDe(TipoNucleo t) { return VersionDe(t).cribar; }
 
-const char* NombreNucleo(TipoNucleo t) {
-    switch (t) {
-        case TipoNucleo::Planos: return "planos";
-        case TipoNucleo::Escalar: return "escalar";
-        case TipoNucleo::Avx2: return "avx2";
-        case TipoNucleo::Avx512Bw: return "avx512bw";
-        case TipoNucleo::Avx512Vpopcnt: return "avx512vpopcntdq";
-    }
-    return "";
-}
+const char* NombreNucleo(TipoNucleo t) { return VersionDe(t).nombre; }
 
 TipoNucleo NucleoElegido() {
     static const TipoNucleo t = LeerNucleo();
