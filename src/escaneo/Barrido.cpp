@@ -324,8 +324,7 @@ void BarrerCombinaciones(const ContextoEvaluacion& ctx, EstadoTrabajador& estado
 
 std::shared_ptr<const TablasEntrelazadas> TablasDelBarrido(const ContextoEvaluacion& ctx, int K) {
     if (!ConBloques(ctx, K)) return nullptr;
-    return std::make_shared<const TablasEntrelazadas>(
-        TablasEntrelazadas{TablaEntrelazada(ctx.tablas->pF[0]), TablaEntrelazada(ctx.tablas->pC[0])});
+    return std::make_shared<const TablasEntrelazadas>(ctx.tablas->pF[0], ctx.tablas->pC[0]);
 }
 
 std::uint64_t CasosTotales(int K, std::int32_t n) {

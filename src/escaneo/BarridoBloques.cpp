@@ -98,9 +98,7 @@ LadoBloque FilasPrefijo::Lado(const TablaEntrelazada& t, std::int32_t bloque) co
 
 BarridoBloques::BarridoBloques(const TablaGenotipos& casos, const TablaGenotipos& controles, NucleoBloque nucleo,
                                const CriterioZ& criterio)
-    : BarridoBloques(std::make_shared<const TablasEntrelazadas>(
-                         TablasEntrelazadas{TablaEntrelazada(casos), TablaEntrelazada(controles)}),
-                     nucleo, criterio) {}
+    : BarridoBloques(std::make_shared<const TablasEntrelazadas>(casos, controles), nucleo, criterio) {}
 
 BarridoBloques::BarridoBloques(std::shared_ptr<const TablasEntrelazadas> tablas, NucleoBloque nucleo,
                                const CriterioZ& criterio)

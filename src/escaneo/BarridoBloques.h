@@ -51,6 +51,8 @@ struct PrefijoBloque {
 
 // Study 1's case and control tables in the interleaved layout.
 struct TablasEntrelazadas {
+    // Throws std::bad_alloc.
+    TablasEntrelazadas(const TablaGenotipos& casos, const TablaGenotipos& controles) : f(casos), c(controles) {}
     TablaEntrelazada f, c;
 };
 
