@@ -24,7 +24,7 @@
 #include "escaneo/BarridoBloques.h"
 #include "escaneo/ContadorPrefijo.h"
 #include "escaneo/DecisionZ.h"
-#include "escaneo/NucleoBloque.h"
+#include "escaneo/nucleos/NucleoBloque.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "Apoyo.h"
 #include "escaneo/BarridoBloques.h"
 #include "escaneo/DecisionZ.h"
-#include "escaneo/NucleoBloque.h"
+#include "escaneo/nucleos/NucleoBloque.h"
 
 namespace {
 

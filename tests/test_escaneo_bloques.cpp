@@ -14,7 +14,7 @@
 #include "datos/AlmacenGenotipos.h"
 #include "escaneo/Barrido.h"
 #include "escaneo/FicherosEscaneo.h"
-#include "escaneo/NucleoBloque.h"
+#include "escaneo/nucleos/NucleoBloque.h"
 
 namespace {
 

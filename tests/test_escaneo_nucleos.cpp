@@ -10,8 +10,8 @@
 #include "banco_escaneo.h"
 #include "escaneo/ContadorPrefijo.h"
 #include "escaneo/DecisionZ.h"
-#include "escaneo/NucleoNueve.h"
-#include "escaneo/Nucleos.h"
+#include "escaneo/nucleos/NucleoNueve.h"
+#include "escaneo/nucleos/Nucleos.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "banco_escaneo.h"
 #include "escaneo/BarridoBloques.h"
 #include "escaneo/DecisionZ.h"
-#include "escaneo/NucleoBloque.h"
-#include "escaneo/TablaEntrelazada.h"
+#include "escaneo/nucleos/NucleoBloque.h"
+#include "escaneo/nucleos/TablaEntrelazada.h"
 
 namespace {
 

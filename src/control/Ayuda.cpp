@@ -1,6 +1,6 @@
 #include "control/Ayuda.h"
 
-#include "escaneo/NucleoBloque.h"
+#include "escaneo/nucleos/NucleoBloque.h"
 
 namespace trvx {
 

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "escaneo/DecisionZ.h"
-#include "escaneo/NucleoBloque.h"
-#include "escaneo/TablaEntrelazada.h"
+#include "escaneo/nucleos/NucleoBloque.h"
+#include "escaneo/nucleos/TablaEntrelazada.h"
 
 namespace trvx {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "datos/AlmacenGenotipos.h"
-#include "escaneo/NucleoNueve.h"
-#include "escaneo/Nucleos.h"
+#include "escaneo/nucleos/NucleoNueve.h"
+#include "escaneo/nucleos/Nucleos.h"
 
 namespace trvx {
 

@@ -12,7 +12,7 @@
 // in every worker.)
 #include <cstdint>
 
-#include "escaneo/NucleoBloque.h"
+#include "escaneo/nucleos/NucleoBloque.h"
 #include "escaneo/TestZ.h"
 
 namespace trvx {

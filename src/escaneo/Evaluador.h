@@ -17,7 +17,7 @@
 #include "escaneo/DecisionZ.h"
 #include "escaneo/Evaluacion.h"
 #include "escaneo/FiltroRuido.h"
-#include "escaneo/Nucleos.h"
+#include "escaneo/nucleos/Nucleos.h"
 
 namespace trvx {
 

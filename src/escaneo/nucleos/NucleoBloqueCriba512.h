@@ -1,11 +1,11 @@
 #pragma once
 // The parts of the 512-bit block kernels' screen (CribarCeldas512 in
-// escaneo/NucleoBloque512.h): the single-precision pre-screen of
+// escaneo/nucleos/NucleoBloque512.h): the single-precision pre-screen of
 // NucleoBloqueComun.h, 16 lanes a vector, and the double screen, 8 lanes a
 // vector. Both give FallaSegura's verdicts exactly.
 #include <immintrin.h>
 
-#include "escaneo/NucleoBloqueComun.h"
+#include "escaneo/nucleos/NucleoBloqueComun.h"
 
 namespace trvx {
 namespace {

@@ -1,4 +1,4 @@
-#include "escaneo/NucleoNueve.h"
+#include "escaneo/nucleos/NucleoNueve.h"
 
 
 #if defined(__x86_64__)

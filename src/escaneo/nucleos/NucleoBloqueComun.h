@@ -1,10 +1,10 @@
 #pragma once
-// Steps every block kernel shares (see escaneo/NucleoBloque.h): the missing
+// Steps every block kernel shares (see escaneo/nucleos/NucleoBloque.h): the missing
 // count from the cells and the screen of the cells. Each kernel's source
 // includes this after choosing its instruction set, so that the loops are
 // compiled (and vectorised) for it; internal linkage keeps the copies apart.
 // Include <cstddef> and <cstdint> before any target pragma.
-#include "escaneo/NucleoBloque.h"
+#include "escaneo/nucleos/NucleoBloque.h"
 
 namespace trvx {
 namespace {

@@ -1,12 +1,12 @@
 #pragma once
-// The screen of the AVX2 block kernel (escaneo/NucleoBloqueAvx2.cpp): the
+// The screen of the AVX2 block kernel (escaneo/nucleos/NucleoBloqueAvx2.cpp): the
 // single-precision pre-screen of NucleoBloqueComun.h, 8 lanes a vector,
 // where its products are exact (CribaSimple::Exacta; AVX2 alone has no
 // fused multiply-add for the rounding bound of the other form), otherwise
 // CribarCeldas. Both give FallaSegura's verdicts exactly.
 #include <immintrin.h>
 
-#include "escaneo/NucleoBloqueComun.h"
+#include "escaneo/nucleos/NucleoBloqueComun.h"
 
 namespace trvx {
 namespace {

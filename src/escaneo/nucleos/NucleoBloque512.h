@@ -16,8 +16,8 @@
 //                                          as its low and high nibbles
 #include <immintrin.h>
 
-#include "escaneo/NucleoBloqueComun.h"
-#include "escaneo/NucleoBloqueCriba512.h"
+#include "escaneo/nucleos/NucleoBloqueComun.h"
+#include "escaneo/nucleos/NucleoBloqueCriba512.h"
 
 namespace trvx {
 namespace {
@@ -200,7 +200,7 @@ template <class Pop, bool kFaltan, int kFilas>
 
 // The screen on 512-bit vectors: the single-precision pre-screen where its
 // preconditions hold, otherwise CribarCeldas's expressions on eight lanes
-// of doubles at a time (escaneo/NucleoBloqueCriba512.h).
+// of doubles at a time (escaneo/nucleos/NucleoBloqueCriba512.h).
 inline void CribarCeldas512(const ParametrosCriba& p, int celdas, SalidaBloque& s) {
     if (!p.util) {
         CribarCeldas(p, celdas, s);

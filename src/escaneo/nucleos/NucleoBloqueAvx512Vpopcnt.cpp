@@ -3,12 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "escaneo/NucleoBloque.h"
+#include "escaneo/nucleos/NucleoBloque.h"
 
 #if defined(__x86_64__)
 
 #pragma GCC target("avx512f,avx512bw,avx512vpopcntdq")
-#include "escaneo/NucleoBloque512.h"
+#include "escaneo/nucleos/NucleoBloque512.h"
 
 namespace trvx {
 

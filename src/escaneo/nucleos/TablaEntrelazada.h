@@ -1,6 +1,6 @@
 #pragma once
 // A copy of one table's planes interleaved by variable, the layout of the
-// block kernels (escaneo/NucleoBloque.h).
+// block kernels (escaneo/nucleos/NucleoBloque.h).
 //
 // Variables are taken 16 at a time (a block: variables 16b + 1 .. 16b + 16
 // for block b = 0, 1, ...). Within a block, for each 32-bit word i of the

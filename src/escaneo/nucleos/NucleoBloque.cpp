@@ -1,4 +1,4 @@
-#include "escaneo/NucleoBloque.h"
+#include "escaneo/nucleos/NucleoBloque.h"
 
 #include <bit>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "control/ErrorFatal.h"
-#include "escaneo/NucleoBloqueComun.h"
+#include "escaneo/nucleos/NucleoBloqueComun.h"
 
 namespace trvx {
 

@@ -6,15 +6,15 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "escaneo/NucleoBloque.h"
+#include "escaneo/nucleos/NucleoBloque.h"
 
 #if defined(__x86_64__)
 
 #pragma GCC target("avx2")
 #include <immintrin.h>
 
-#include "escaneo/NucleoBloqueComun.h"
-#include "escaneo/NucleoBloqueCribaAvx2.h"
+#include "escaneo/nucleos/NucleoBloqueComun.h"
+#include "escaneo/nucleos/NucleoBloqueCribaAvx2.h"
 
 namespace trvx {
 

@@ -1,4 +1,4 @@
-#include "escaneo/TablaEntrelazada.h"
+#include "escaneo/nucleos/TablaEntrelazada.h"
 
 #include <bit>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // The block count of the scan's first study: the rows of one prefix
 // (variables 1..K-1 of a combination with each of their group tuples)
 // against 16 last variables at once, in the interleaved layout of
-// escaneo/TablaEntrelazada.h, followed by the logarithm-free screen of the
+// escaneo/nucleos/TablaEntrelazada.h, followed by the logarithm-free screen of the
 // Z test (CriterioZ::FallaSegura) on every cell.
 //
 // One call, for cases and controls:
@@ -51,7 +51,7 @@ struct LadoBloque {
 };
 
 // Which single-precision pre-screen the vector kernels may run before the
-// exact one (see escaneo/NucleoBloqueComun.h): none, one that bounds the
+// exact one (see escaneo/nucleos/NucleoBloqueComun.h): none, one that bounds the
 // rounding of the cross products, or one where they are exact.
 enum class CribaSimple : std::uint8_t { Ninguna, Acotada, Exacta };
 
@@ -110,7 +110,7 @@ void CribarBloqueAvx512Vpopcnt(const ParametrosCriba& criba, int celdas, SalidaB
 // Whether this processor runs the version.
 bool NucleoDisponible(TipoNucleo t);
 // The version of a kind; nullptr for Planos (the per-combination count of
-// escaneo/NucleoNueve.h, no block kernel).
+// escaneo/nucleos/NucleoNueve.h, no block kernel).
 NucleoBloque NucleoDe(TipoNucleo t);
 // The screen of a version's kernel; nullptr for Planos.
 CribaBloque CribaDe(TipoNucleo t);
