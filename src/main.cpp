@@ -11,8 +11,9 @@
 #include "control/OpcionesLote.h"
 #include "importar/OrdenImportar.h"
 #include "informe/OrdenInforme.h"
+#include "lote/EjecutarLote.h"
+#include "lote/Version.h"
 #include "reparto/Coordinacion.h"
-#include "reparto/EjecutarLote.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ int Despachar(const std::vector<std::string>& args) {
             return 0;
         }
         if (args[0] == "--version") {
-            std::fputs(TextoVersion().c_str(), stdout);
+            std::fputs(TextoVersionPrograma().c_str(), stdout);
             return 0;
         }
     }

@@ -1,7 +1,5 @@
 #include "control/Ayuda.h"
 
-#include "escaneo/nucleos/NucleoBloque.h"
-
 namespace trvx {
 
 #ifndef TRVX_VERSION
@@ -31,7 +29,7 @@ std::string TextoUso() {
            "exit status: 0 done; 1 failed (bad input, I/O, a worker); 2 usage\n";
 }
 
-std::string TextoVersion() {
+std::string TextoVersion(const std::string& nucleos) {
     std::string t = "trvx " TRVX_VERSION "\n";
 #if defined(__clang__)
     t += "compiler: clang " __clang_version__ "\n";
@@ -39,11 +37,7 @@ std::string TextoVersion() {
     t += "compiler: g++ " __VERSION__ "\n";
 #endif
     t += "build: " TRVX_TIPO_BUILD "\n";
-    // The kernels this processor runs, named as TRVX_NUCLEO takes them.
-    t += "scan kernels: scalar (x86-64-v2)";
-    for (TipoNucleo k : {TipoNucleo::Avx2, TipoNucleo::Avx512Bw, TipoNucleo::Avx512Vpopcnt})
-        if (NucleoDisponible(k)) t += std::string(", ") + NombreNucleo(k);
-    t += "\n";
+    t += "scan kernels: " + nucleos + "\n";
     return t;
 }
 

@@ -7,7 +7,8 @@ namespace trvx {
 // Usage of the whole program: the batch, its options and the subcommands.
 std::string TextoUso();
 
-// Version, compiler and the vector kernels this processor can run.
-std::string TextoVersion();
+// Version, compiler and the scan kernels this processor can run, listed by
+// the caller (run control knows no kernel).
+std::string TextoVersion(const std::string& nucleos);
 
 }  // namespace trvx

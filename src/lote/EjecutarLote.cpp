@@ -1,4 +1,4 @@
-#include "reparto/EjecutarLote.h"
+#include "lote/EjecutarLote.h"
 
 #include <cstdio>
 

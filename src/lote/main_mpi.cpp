@@ -13,7 +13,7 @@
 #include "control/ErrorFatal.h"
 #include "control/LineaOrdenes.h"
 #include "control/OpcionesLote.h"
-#include "reparto/EjecutarLote.h"
+#include "lote/EjecutarLote.h"
 #include "reparto/mpi/CoordinacionMpi.h"
 
 namespace {
