@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "Apoyo.h"
+#include "permutaciones/Barajado.h"
+#include "permutaciones/FicheroPermutaciones.h"
 
 namespace {
 
@@ -348,6 +350,27 @@ TEST(PermutacionesOpciones, OtherAnalysesAreRefusedBeforeAnyWork) {
         EXPECT_FALSE(Existe(d / "permutations.tsv")) << a.nombre;
         EXPECT_TRUE(ArbolFicheros(d / "salida").empty()) << a.nombre;
     }
+}
+
+TEST(PermutacionesPiezas, TheGeneratorIsSplitMix64AndTheGroupCountIsExact) {
+    // The first outputs of SplitMix64 from state 0, as published with it.
+    trvx::SplitMix64 g = trvx::GeneradorPermutacion(0, 0, 0);
+    EXPECT_EQ(g.Siguiente(), 0xE220A8397B1DCDAFULL);
+    EXPECT_EQ(g.Siguiente(), 0x6E789E6AA1B965F4ULL);
+    EXPECT_EQ(g.Siguiente(), 0x06C45D188009454FULL);
+    struct {
+        std::int64_t V;
+        int K;
+        const char* grupos;
+    } casos[] = {
+        {100000, 5, "20247975070873987504860000"},
+        {2147483647, 5, "92485649841341396045751248583846251123001261837"},
+        {28501, 2, "3655253250"},
+        {5, 5, "243"},
+        {3, 4, "0"},
+        {1, 1, "3"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(trvx::GruposPorPermutacion(c.V, c.K), c.grupos) << c.V << " " << c.K;
 }
 
 }  // namespace
