@@ -173,8 +173,16 @@ TEST(Permutaciones, EachValueIsTheStrongestMinZ2OfThePlainScanOfThoseRelabelledS
         PrepararDirectorio(obs, estudios, p);
         const auto r = EjecutarTrvxLinea(obs, "--permutations 4 --seed " + std::to_string(semilla));
         ASSERT_EQ(r.estado, 0) << c.nombre << r.errorEstandar;
-        const auto filas = Filas(LeerFichero(obs / "permutations.tsv"));
+        const std::string fichero = LeerFichero(obs / "permutations.tsv");
+        const auto filas = Filas(fichero);
         ASSERT_EQ(filas.size(), 4u) << c.nombre;
+        if (c.K >= 2) {
+            // The per-combination count, where no block kernel is chosen.
+            const auto planos = EjecutarEn(obs.Ruta(), "TRVX_NUCLEO=planos '" + BinarioTrvx() +
+                                                           "' --permutations 4 --seed " + std::to_string(semilla));
+            ASSERT_EQ(planos.estado, 0) << c.nombre << planos.errorEstandar;
+            EXPECT_EQ(LeerFichero(obs / "permutations.tsv"), fichero) << c.nombre;
+        }
         EXPECT_TRUE(ArbolFicheros(obs / "salida").empty()) << c.nombre << ": the observed results were written";
         std::set<std::string> distintos;
         for (int perm = 1; perm <= 4; ++perm) {

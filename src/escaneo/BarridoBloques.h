@@ -15,6 +15,7 @@
 // scan order), the caller keeping the order of the u.
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "escaneo/DecisionZ.h"
@@ -53,6 +54,8 @@ struct PrefijoBloque {
 struct TablasEntrelazadas {
     // Throws std::bad_alloc.
     TablasEntrelazadas(const TablaGenotipos& casos, const TablaGenotipos& controles) : f(casos), c(controles) {}
+    TablasEntrelazadas(TablaEntrelazada casos, TablaEntrelazada controles)
+        : f(std::move(casos)), c(std::move(controles)) {}
     TablaEntrelazada f, c;
 };
 

@@ -1,5 +1,6 @@
 #include "permutaciones/Barajado.h"
 
+#include <bit>
 #include <string>
 #include <utility>
 
@@ -7,22 +8,20 @@ namespace trvx {
 
 namespace {
 
-// Where an individual of the permuted tables comes from: its table (0 the
-// cases, 1 the controls) and its column there (0-based).
-struct Origen {
-    int tabla;
-    std::int32_t j;
-};
-
-// Fills table `destino` (of columns.size() individuals) with the codes of
-// the individuals `columnas` names, variable by variable.
-void Copiar(TablaGenotipos& destino, const TablaGenotipos* fuentes[2], const std::vector<Origen>& columnas) {
-    std::string linea(columnas.size(), '0');
-    for (std::int32_t v = 1; v <= destino.NumVariables(); ++v) {
-        for (std::size_t i = 0; i < columnas.size(); ++i)
-            linea[i] = static_cast<char>('0' + fuentes[columnas[i].tabla]->Codigo(v, columnas[i].j + 1));
-        destino.RellenarVariable(v, linea);
+// The codes of variable v of a table, one character per individual ('4'
+// for a code in no plane), decoded a word of each plane at a time.
+void Decodificar(const TablaGenotipos& t, std::int32_t v, std::string& fila) {
+    fila.assign(static_cast<std::size_t>(t.NumIndividuos()), '4');
+    for (int codigo = 0; codigo < 4; ++codigo) {
+        const std::uint64_t* plano = t.Plano(v, codigo);
+        for (std::size_t i = 0; i < t.Palabras(); ++i)
+            for (std::uint64_t w = plano[i]; w; w &= w - 1)
+                fila[64 * i + static_cast<std::size_t>(std::countr_zero(w))] = static_cast<char>('0' + codigo);
     }
+}
+
+void Marcar(std::vector<std::uint64_t>& mascara, std::int32_t j) {
+    mascara[static_cast<std::size_t>(j / 64)] |= std::uint64_t{1} << (j % 64);
 }
 
 }  // namespace
@@ -74,12 +73,30 @@ EstudioPermutado PermutarEstudio(const TablaGenotipos& casos, const TablaGenotip
     for (const std::int32_t j : conF) columnasF[static_cast<std::size_t>(j)] = origen(lista[siguiente++]);
     for (const std::int32_t j : conC) columnasC[static_cast<std::size_t>(j)] = origen(lista[siguiente++]);
 
-    const TablaGenotipos* fuentes[2] = {&casos, &controles};
-    EstudioPermutado r{TablaGenotipos(casos.NumVariables(), casos.NumIndividuos()),
-                       TablaGenotipos(controles.NumVariables(), controles.NumIndividuos())};
-    Copiar(r.f, fuentes, columnasF);
-    Copiar(r.c, fuentes, columnasC);
+    EstudioPermutado r;
+    r.columnasF = std::move(columnasF);
+    r.columnasC = std::move(columnasC);
+    r.casosDeF.assign(casos.Palabras(), 0);
+    r.controlesDeF.assign(casos.Palabras(), 0);
+    r.casosDeC.assign(controles.Palabras(), 0);
+    r.controlesDeC.assign(controles.Palabras(), 0);
+    for (const Origen& o : r.columnasF) Marcar(o.tabla == 0 ? r.casosDeF : r.casosDeC, o.j);
+    for (const Origen& o : r.columnasC) Marcar(o.tabla == 0 ? r.controlesDeF : r.controlesDeC, o.j);
     return r;
+}
+
+TablaGenotipos TablaPermutada(const TablaGenotipos& casos, const TablaGenotipos& controles,
+                              const std::vector<Origen>& columnas) {
+    TablaGenotipos t(casos.NumVariables(), static_cast<std::int64_t>(columnas.size()));
+    std::string linea(columnas.size(), '0'), filas[2];
+    for (std::int32_t v = 1; v <= t.NumVariables(); ++v) {
+        Decodificar(casos, v, filas[0]);
+        Decodificar(controles, v, filas[1]);
+        for (std::size_t i = 0; i < columnas.size(); ++i)
+            linea[i] = filas[columnas[i].tabla][static_cast<std::size_t>(columnas[i].j)];
+        t.RellenarVariable(v, linea);
+    }
+    return t;
 }
 
 }  // namespace trvx

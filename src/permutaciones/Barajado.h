@@ -46,13 +46,28 @@ void Barajar(std::vector<std::int32_t>& lista, SplitMix64& azar);
 // (0-based).
 std::vector<std::int32_t> IndividuosConDatos(const TablaGenotipos& t);
 
-// Study s's case and control tables in permutation p: the same individual
-// counts as the originals, the individuals missing everywhere in their own
-// group. Throws std::bad_alloc.
+// Where an individual of a permuted table comes from: its original table (0
+// the cases, 1 the controls) and its column there (0-based).
+struct Origen {
+    int tabla;
+    std::int32_t j;
+};
+
+// Study s in permutation p, as seen from the original tables: which of
+// their individuals are now cases and which controls (bit j of a mask:
+// individual j + 1 of that table, in words of its Palabras()), and which
+// original individual fills each column of the permuted tables. The
+// individuals missing everywhere stay in their own group and column.
 struct EstudioPermutado {
-    TablaGenotipos f, c;
+    std::vector<std::uint64_t> casosDeF, casosDeC, controlesDeF, controlesDeC;
+    std::vector<Origen> columnasF, columnasC;
 };
 EstudioPermutado PermutarEstudio(const TablaGenotipos& casos, const TablaGenotipos& controles,
                                  std::uint64_t semilla, std::int32_t p, std::int32_t s);
+
+// The permuted table of one group (the individuals `columnas` names), of
+// the originals' variables. Throws std::bad_alloc.
+TablaGenotipos TablaPermutada(const TablaGenotipos& casos, const TablaGenotipos& controles,
+                              const std::vector<Origen>& columnas);
 
 }  // namespace trvx

@@ -15,6 +15,36 @@ namespace trvx {
 
 namespace {
 
+// One original table's share of the counts of a group: its individuals that
+// are cases and controls of the permutation.
+template <int K>
+void ContarLado(const TablaGenotipos& t, const std::vector<std::uint64_t>& casos,
+                const std::vector<std::uint64_t>& controles, const Variables<K>& X, const Grupos<K>& G, Cuenta& r) {
+    for (std::size_t i = 0; i < t.Palabras(); ++i) {
+        std::uint64_t y = ~0ULL, o = 0;
+        for (int j = 0; j < K; ++j) {
+            y &= t.Plano(X[static_cast<std::size_t>(j)], G[static_cast<std::size_t>(j)])[i];
+            o |= t.Plano(X[static_cast<std::size_t>(j)], 0)[i];
+        }
+        // A carrier has no code 0 in the combination: y and o are apart.
+        r.A += Popcount(y & casos[i]);
+        r.NulF += Popcount(o & casos[i]);
+        r.C += Popcount(y & controles[i]);
+        r.NulC += Popcount(o & controles[i]);
+    }
+}
+
+// The counts of group G of X in study s of the permutation.
+template <int K>
+Cuenta ContarPermutado(const TablasPermutacion& t, std::int32_t s, const Variables<K>& X, const Grupos<K>& G) {
+    const std::size_t i = static_cast<std::size_t>(s - 1);
+    const EstudioPermutado& e = (*t.estudios)[i];
+    Cuenta r;
+    ContarLado<K>((*t.casos)[i], e.casosDeF, e.controlesDeF, X, G, r);
+    ContarLado<K>((*t.controles)[i], e.casosDeC, e.controlesDeC, X, G, r);
+    return r;
+}
+
 // The running maximum and the criterion it makes: Z2 >= M passes.
 class MaximoCorriente {
 public:
@@ -36,11 +66,10 @@ public:
     // studies, which raises the maximum when larger.
     template <int K>
     void Proponer(const TablasPermutacion& t, const Variables<K>& X, const Grupos<K>& G) {
-        const ContadorDirecto<K> contador(*t.casos, *t.controles, X);
         const auto S = static_cast<std::int32_t>(t.casos->size());
         double minimo = std::numeric_limits<double>::infinity();
         for (std::int32_t s = 1; s <= S; ++s) {
-            const double z = Z2(contador.Contar(s, G));
+            const double z = Z2(ContarPermutado<K>(t, s, X, G));
             // Below the bound (or no number): the group cannot raise it.
             if (!(z >= maximo_)) return;
             if (z < minimo) minimo = z;
@@ -67,13 +96,32 @@ Grupos<K> GruposDeCelda(int celda) {
     return G;
 }
 
-// Every combination counted in study 1 from the prefix rows of the scan's
-// enumeration (one variable, or no block kernel chosen).
+// One variable: every group is counted in every study.
+void BarrerVariables(const TablasPermutacion& t, MaximoCorriente& maximo, ContadorProgreso& progreso) {
+    const std::int32_t n = (*t.casos)[0].NumVariables();
+    for (std::int32_t v = 1; v <= n; ++v) {
+        for (int g = 1; g <= 3; ++g) maximo.Proponer<1>(t, Variables<1>{v}, Grupos<1>{g});
+        progreso.Sumar(3);
+    }
+}
+
+// Study 1's tables of the permutation as the plain scan holds them.
+struct PrimerEstudio {
+    explicit PrimerEstudio(const TablasPermutacion& t) {
+        const EstudioPermutado& e = (*t.estudios)[0];
+        f.push_back(TablaPermutada((*t.casos)[0], (*t.controles)[0], e.columnasF));
+        c.push_back(TablaPermutada((*t.casos)[0], (*t.controles)[0], e.columnasC));
+    }
+    std::vector<TablaGenotipos> f, c;
+};
+
+// Two variables or more without a block kernel: every combination counted
+// in study 1 from the prefix rows of the scan's enumeration.
 template <int K>
 class BarridoCombinaciones {
 public:
     BarridoCombinaciones(const TablasPermutacion& t, MaximoCorriente& maximo)
-        : t_(t), maximo_(maximo), n_((*t.casos)[0].NumVariables()), cont_(*t.casos, *t.controles, 1) {}
+        : t_(t), maximo_(maximo), n_((*t.casos)[0].NumVariables()), primero_(t), cont_(primero_.f, primero_.c, 1) {}
 
     void Ejecutar(ContadorProgreso& progreso) {
         for (std::int32_t v = 1; v <= n_; ++v) {
@@ -100,11 +148,7 @@ private:
         casos_ += n;
         std::int32_t A[n], C[n];
         std::int64_t quizas[n];
-        if constexpr (K == 1) {
-            cont_.PortadoresTres(1, 0, A, C);
-        } else {
-            for (int p = 0; p < n / 3; p += 3) cont_.PortadoresNueve(1, p, A + 3 * p, C + 3 * p);
-        }
+        for (int p = 0; p < n / 3; p += 3) cont_.PortadoresNueve(1, p, A + 3 * p, C + 3 * p);
         std::int32_t nulF, nulC;
         cont_.Faltantes(1, nulF, nulC);
         maximo_.Criterio().CribarLote(A, C, n, nulF, nulC, quizas);
@@ -117,6 +161,7 @@ private:
     const TablasPermutacion& t_;
     MaximoCorriente& maximo_;
     std::int32_t n_;
+    PrimerEstudio primero_;
     ContadorPrefijo<K> cont_;
     Variables<K> X_{};
     std::uint64_t casos_ = 0;
@@ -132,12 +177,24 @@ public:
         : t_(t),
           maximo_(maximo),
           n_((*t.casos)[0].NumVariables()),
-          barrido_((*t.casos)[0], (*t.controles)[0], nucleo, maximo.Criterio()) {
+          barrido_(Entrelazar(t), nucleo, maximo.Criterio()) {
         maximo_.Avisar(&barrido_);
     }
     ~BarridoBloqueado() { maximo_.Avisar(nullptr); }
     BarridoBloqueado(const BarridoBloqueado&) = delete;
     BarridoBloqueado& operator=(const BarridoBloqueado&) = delete;
+
+    // Study 1's permuted tables in the interleaved layout, one group at a
+    // time, so that a permuted table of the plain layout lives only while
+    // its interleaved copy is made.
+    static std::shared_ptr<const TablasEntrelazadas> Entrelazar(const TablasPermutacion& t) {
+        const EstudioPermutado& e = (*t.estudios)[0];
+        const TablaGenotipos& F = (*t.casos)[0];
+        const TablaGenotipos& C = (*t.controles)[0];
+        TablaEntrelazada f(TablaPermutada(F, C, e.columnasF));
+        TablaEntrelazada c(TablaPermutada(F, C, e.columnasC));
+        return std::make_shared<const TablasEntrelazadas>(std::move(f), std::move(c));
+    }
 
     void Ejecutar(ContadorProgreso& progreso) {
         if constexpr (K == 2) {
@@ -194,7 +251,7 @@ private:
     MaximoCorriente& maximo_;
     std::int32_t n_;
     BarridoBloques barrido_;
-    Variables<K> X_{};
+    Variables<K> X_{};  // the combination of the pass at hand
     PrefijoBloque prefijos_[K > 2 ? K - 2 : 1];
     std::vector<PrefijoBloque> bloque_;
 };
@@ -204,7 +261,9 @@ double Maximo(const TablasPermutacion& t, ContadorProgreso& progreso) {
     MaximoCorriente maximo(t);
     if (t.casos->empty() || (*t.casos)[0].NumVariables() < K) return maximo.Valor();
     const NucleoBloque nucleo = NucleoDe(NucleoElegido());
-    if (K >= 2 && nucleo) {
+    if constexpr (K == 1) {
+        BarrerVariables(t, maximo, progreso);
+    } else if (nucleo) {
         BarridoBloqueado<K> b(t, maximo, nucleo);
         b.Ejecutar(progreso);
     } else {

@@ -13,13 +13,18 @@
 
 #include "control/Trabajadores.h"
 #include "datos/TablaGenotipos.h"
+#include "permutaciones/Barajado.h"
 
 namespace trvx {
 
+// The original tables and the relabelling of every study. A worker keeps no
+// permuted copy of them but study 1's, in the block kernels' layout; the
+// groups that pass study 1 are counted in the originals through the masks.
 struct TablasPermutacion {
     // Study s (1-based) is element s - 1.
     const std::vector<TablaGenotipos>* casos = nullptr;
     const std::vector<TablaGenotipos>* controles = nullptr;
+    const std::vector<EstudioPermutado>* estudios = nullptr;
     double T1 = 0, T2 = 0;  // individuals per case and per control table
     double correccion = 0;
 };

@@ -71,16 +71,15 @@ const char* NombreOrden(std::int32_t K) {
 // Permutation p's statistic, in the worker's process.
 double CalcularPermutacion(const ParametrosEntrada& p, const AlmacenGenotipos& tablas, std::uint64_t semilla,
                            std::int32_t permutacion, ContadorProgreso& progreso) {
-    std::vector<TablaGenotipos> casos, controles;
+    std::vector<EstudioPermutado> estudios;
     for (std::int32_t s = 1; s <= p.intNumEstudios; ++s) {
         const std::size_t i = static_cast<std::size_t>(s - 1);
-        EstudioPermutado e = PermutarEstudio(tablas.pF[i], tablas.pC[i], semilla, permutacion, s);
-        casos.push_back(std::move(e.f));
-        controles.push_back(std::move(e.c));
+        estudios.push_back(PermutarEstudio(tablas.pF[i], tablas.pC[i], semilla, permutacion, s));
     }
     TablasPermutacion t;
-    t.casos = &casos;
-    t.controles = &controles;
+    t.casos = &tablas.pF;
+    t.controles = &tablas.pC;
+    t.estudios = &estudios;
     t.T1 = static_cast<double>(p.lngNumIndividuosF);
     t.T2 = static_cast<double>(p.lngNumIndividuosC);
     t.correccion = p.dblCorreccion;
