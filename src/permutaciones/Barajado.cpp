@@ -52,10 +52,15 @@ std::vector<std::int32_t> IndividuosConDatos(const TablaGenotipos& t) {
     return r;
 }
 
+ListaEstudio ListarEstudio(const TablaGenotipos& casos, const TablaGenotipos& controles) {
+    return {IndividuosConDatos(casos), IndividuosConDatos(controles)};
+}
+
 EstudioPermutado PermutarEstudio(const TablaGenotipos& casos, const TablaGenotipos& controles,
-                                 std::uint64_t semilla, std::int32_t p, std::int32_t s) {
-    const auto conF = IndividuosConDatos(casos);
-    const auto conC = IndividuosConDatos(controles);
+                                 const ListaEstudio& listaEstudio, std::uint64_t semilla, std::int32_t p,
+                                 std::int32_t s) {
+    const std::vector<std::int32_t>& conF = listaEstudio.casos;
+    const std::vector<std::int32_t>& conC = listaEstudio.controles;
     // The list: case columns, then control columns offset by the case count.
     const auto nF = static_cast<std::int32_t>(casos.NumIndividuos());
     std::vector<std::int32_t> lista = conF;

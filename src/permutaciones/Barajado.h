@@ -46,6 +46,13 @@ void Barajar(std::vector<std::int32_t>& lista, SplitMix64& azar);
 // (0-based).
 std::vector<std::int32_t> IndividuosConDatos(const TablaGenotipos& t);
 
+// A study's list before the shuffle: its case and control individuals that
+// hold data, the same for every permutation.
+struct ListaEstudio {
+    std::vector<std::int32_t> casos, controles;
+};
+ListaEstudio ListarEstudio(const TablaGenotipos& casos, const TablaGenotipos& controles);
+
 // Where an individual of a permuted table comes from: its original table (0
 // the cases, 1 the controls) and its column there (0-based).
 struct Origen {
@@ -63,7 +70,7 @@ struct EstudioPermutado {
     std::vector<Origen> columnasF, columnasC;
 };
 EstudioPermutado PermutarEstudio(const TablaGenotipos& casos, const TablaGenotipos& controles,
-                                 std::uint64_t semilla, std::int32_t p, std::int32_t s);
+                                 const ListaEstudio& lista, std::uint64_t semilla, std::int32_t p, std::int32_t s);
 
 // The permuted table of one group (the individuals `columnas` names), of
 // the originals' variables. Throws std::bad_alloc.

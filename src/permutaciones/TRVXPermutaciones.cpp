@@ -69,12 +69,13 @@ const char* NombreOrden(std::int32_t K) {
 }
 
 // Permutation p's statistic, in the worker's process.
-double CalcularPermutacion(const ParametrosEntrada& p, const AlmacenGenotipos& tablas, std::uint64_t semilla,
-                           std::int32_t permutacion, ContadorProgreso& progreso) {
+double CalcularPermutacion(const ParametrosEntrada& p, const AlmacenGenotipos& tablas,
+                           const std::vector<ListaEstudio>& listas, std::uint64_t semilla, std::int32_t permutacion,
+                           ContadorProgreso& progreso) {
     std::vector<EstudioPermutado> estudios;
     for (std::int32_t s = 1; s <= p.intNumEstudios; ++s) {
         const std::size_t i = static_cast<std::size_t>(s - 1);
-        estudios.push_back(PermutarEstudio(tablas.pF[i], tablas.pC[i], semilla, permutacion, s));
+        estudios.push_back(PermutarEstudio(tablas.pF[i], tablas.pC[i], listas[i], semilla, permutacion, s));
     }
     TablasPermutacion t;
     t.casos = &tablas.pF;
@@ -142,6 +143,9 @@ void TRVXPermutaciones(const ParametrosEntrada& p, const Configuracion& cfg, con
     // before any worker starts.
     NucleoElegido();
     BloqueElegido();
+    // The individuals with data, listed once for every permutation.
+    std::vector<ListaEstudio> listas;
+    for (std::size_t i = 0; i < tablas.pF.size(); ++i) listas.push_back(ListarEstudio(tablas.pF[i], tablas.pC[i]));
     ImprimirFechaHora("%s");
     std::fflush(stdout);
     const std::int32_t N = o.permutaciones;
@@ -155,7 +159,7 @@ void TRVXPermutaciones(const ParametrosEntrada& p, const Configuracion& cfg, con
     reparto.AnadirHuella("shuffle 1 " + std::to_string(o.semilla) + " permutations\n");
     reparto.RegistrarDatos([&valores](int k) { return Hex(valores.Bits(k)); });
     const bool ok = reparto.Ejecutar(opciones, pesos, p, cfg, [&](int k, ContadorProgreso& progreso) {
-        valores.Poner(k, std::bit_cast<std::uint64_t>(CalcularPermutacion(p, tablas, o.semilla, k, progreso)));
+        valores.Poner(k, std::bit_cast<std::uint64_t>(CalcularPermutacion(p, tablas, listas, o.semilla, k, progreso)));
     });
     ImprimirFechaHora("\n%s");
     if (!ok) throw ErrorFatal("", "the permutations failed: " + reparto.Fallos());
