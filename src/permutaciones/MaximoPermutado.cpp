@@ -1,6 +1,5 @@
 #include "permutaciones/MaximoPermutado.h"
 
-#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -52,7 +51,6 @@ public:
         : T1_(t.T1), T2_(t.T2), k_(t.correccion), criterio_(T1_, T2_, k_, 0) {}
 
     // Before any group: every Z2 that is a number passes (Z2 >= 0).
-    double Cota() const { return maximo_; }
     const CriterioZ& Criterio() const { return criterio_; }
     double Valor() const { return alguno_ ? maximo_ : std::numeric_limits<double>::quiet_NaN(); }
     void Avisar(BarridoBloques* barrido) { barrido_ = barrido; }
