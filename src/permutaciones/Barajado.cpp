@@ -1,6 +1,6 @@
 #include "permutaciones/Barajado.h"
 
-#include <bit>
+#include <array>
 #include <string>
 #include <utility>
 
@@ -8,16 +8,30 @@ namespace trvx {
 
 namespace {
 
+// Byte l of kEsparcido[b] is bit l of b: eight individuals' bits a byte each.
+constexpr std::array<std::uint64_t, 256> kEsparcido = [] {
+    std::array<std::uint64_t, 256> t{};
+    for (unsigned b = 0; b < 256; ++b)
+        for (unsigned l = 0; l < 8; ++l) t[b] |= static_cast<std::uint64_t>((b >> l) & 1) << (8 * l);
+    return t;
+}();
+
 // The codes of variable v of a table, one character per individual ('4'
-// for a code in no plane), decoded a word of each plane at a time.
+// for a code in no plane), eight individuals at a time: an individual is in
+// one plane at most, so each byte sums to its code.
 void Decodificar(const TablaGenotipos& t, std::int32_t v, std::string& fila) {
-    fila.assign(static_cast<std::size_t>(t.NumIndividuos()), '4');
-    for (int codigo = 0; codigo < 4; ++codigo) {
-        const std::uint64_t* plano = t.Plano(v, codigo);
-        for (std::size_t i = 0; i < t.Palabras(); ++i)
-            for (std::uint64_t w = plano[i]; w; w &= w - 1)
-                fila[64 * i + static_cast<std::size_t>(std::countr_zero(w))] = static_cast<char>('0' + codigo);
-    }
+    constexpr std::uint64_t kUnos = 0x0101010101010101ULL;
+    fila.resize(64 * t.Palabras());
+    const std::uint64_t* p[4] = {t.Plano(v, 0), t.Plano(v, 1), t.Plano(v, 2), t.Plano(v, 3)};
+    for (std::size_t i = 0; i < t.Palabras(); ++i)
+        for (unsigned b = 0; b < 8; ++b) {
+            std::uint64_t e[4];
+            for (int c = 0; c < 4; ++c) e[c] = kEsparcido[(p[c][i] >> (8 * b)) & 0xff];
+            const std::uint64_t codigos =
+                '0' * kUnos + e[1] + 2 * e[2] + 3 * e[3] + 4 * (kUnos - (e[0] | e[1] | e[2] | e[3]));
+            char* d = fila.data() + 64 * i + 8 * b;
+            for (unsigned l = 0; l < 8; ++l) d[l] = static_cast<char>(codigos >> (8 * l));
+        }
 }
 
 void Marcar(std::vector<std::uint64_t>& mascara, std::int32_t j) {

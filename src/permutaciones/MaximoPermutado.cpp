@@ -66,7 +66,10 @@ public:
     void Proponer(const TablasPermutacion& t, const Variables<K>& X, const Grupos<K>& G) {
         const auto S = static_cast<std::int32_t>(t.casos->size());
         double minimo = std::numeric_limits<double>::infinity();
-        for (std::int32_t s = 1; s <= S; ++s) {
+        // Study 1 last: it passed the bound already, and most groups that
+        // pass it fail another study.
+        for (std::int32_t i = 1; i <= S; ++i) {
+            const std::int32_t s = i < S ? i + 1 : 1;
             const double z = Z2(ContarPermutado<K>(t, s, X, G));
             // Below the bound (or no number): the group cannot raise it.
             if (!(z >= maximo_)) return;
