@@ -286,7 +286,7 @@ TEST(PermutacionesRepartidas, ACheckpointResumesWithOnlyThePermutationsLeft) {
     PrepararPares(d);
     ASSERT_EQ(EjecutarTrvxLinea(d, "--permutations 7").estado, 0);
     const std::string entero = LeerFichero(d / "permutations.tsv");
-    // Part 1 of 2 records the odd permutations; the whole run then does the
+    // The first of two job-array parts records the odd permutations; the whole run then does the
     // even ones only, and the file is the one made at once.
     ASSERT_EQ(EjecutarTrvxLinea(d, "--permutations 7 --part 1/2 --checkpoint ck").estado, 0);
     EXPECT_EQ(Registros(d / "ck"), (std::map<int, int>{{1, 1}, {3, 1}, {5, 1}, {7, 1}}));
