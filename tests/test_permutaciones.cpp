@@ -161,10 +161,13 @@ TEST(Permutaciones, EachValueIsTheStrongestMinZ2OfThePlainScanOfThoseRelabelledS
         {"pairs", 2, 0, "0.5", 0.03},
         {"pairs, padded", 2, 5, "0.5", 0.0},
         {"pairs, padded, no correction", 2, 3, "0", 0.02},
+        {"triples, padded", 3, 2, "0.5", 0.0},
     };
     const std::uint64_t semilla = 11;
     for (const Caso& c : casos) {
-        const auto estudios = Estudios(c, c.K == 1 ? 40 : 14, 3);
+        // More variables than one block of the kernels (16) and than one
+        // block of prefixes.
+        const auto estudios = Estudios(c, c.K == 1 ? 40 : c.K == 2 ? 37 : 18, 3);
         Parametros p;
         p.orden = c.K - 1;
         p.correccion = c.correccion;
