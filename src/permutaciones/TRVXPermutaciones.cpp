@@ -2,11 +2,11 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <bit>
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
-#include <limits>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
