@@ -85,6 +85,27 @@ TEST_F(Checkpoint, RecordsSurviveReopeningAndTornRecordsReadAsNothing) {
     EXPECT_EQ(PuntoControl::Abrir(ruta, huella).Hechos(), (std::set<std::int32_t>{2, 5, 7}));
 }
 
+TEST_F(Checkpoint, ARecordCarriesItsWorkersDatumAndATamperedOneReadsAsNothing) {
+    {
+        const auto pc = PuntoControl::Abrir(ruta, huella);
+        pc.Registrar(3, "4031000000000000");
+        pc.Registrar(4);
+        pc.Registrar(6, "7ff8000000000000");
+    }
+    std::string texto = LeerFichero(ruta);
+    // The datum of worker 6 changed after the record was written.
+    const auto i = texto.find("done 6 7ff8");
+    ASSERT_NE(i, std::string::npos);
+    texto[i + 7] = '3';
+    EscribirFichero(ruta, texto + "\ndone 9 abc\n");
+    const auto pc = PuntoControl::Abrir(ruta, huella);
+    EXPECT_EQ(pc.Hechos(), (std::set<std::int32_t>{3, 4}));
+    ASSERT_NE(pc.Dato(3), nullptr);
+    EXPECT_EQ(*pc.Dato(3), "4031000000000000");
+    EXPECT_EQ(pc.Dato(4), nullptr);
+    EXPECT_EQ(pc.Dato(6), nullptr);
+}
+
 TEST_F(Checkpoint, OtherInputsOrOtherFilesAreRefusedNamingWhatChanged) {
     PuntoControl::Abrir(ruta, huella).Registrar(1);
     struct Caso {

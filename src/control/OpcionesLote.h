@@ -7,6 +7,10 @@
 //                       recorded when the same run is started again
 //   --max-workers N     at most N worker processes at once (default: the
 //                       processors this process may run on)
+//   --permutations N    instead of the scan's results, the permutations file:
+//                       the largest weakest-study Z2 of N relabellings of
+//                       cases and controls (hard combination scan only)
+//   --seed S            the seed of those relabellings (default 1)
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +23,8 @@ struct OpcionesLote {
     std::int32_t numPartes = 1;  // N of --part K/N
     std::optional<std::string> puntoControl;
     std::int32_t maxTrabajadores = 0;  // 0: the processors available
+    std::int32_t permutaciones = 0;    // 0: the analysis itself, no permutations
+    std::uint64_t semilla = 1;
 };
 
 // Parses the words after the program name; throws ErrorUso on misuse.

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <exception>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "control/CapturaSenales.h"
@@ -64,14 +65,15 @@ private:
     ::_exit(estado);
 }
 
-void MostrarProgreso(std::uint64_t hecho, std::uint64_t total, double segundos) {
+void MostrarProgreso(std::uint64_t hecho, std::uint64_t total, double segundos, const std::string& cuenta) {
+    std::fputs(("\r" + cuenta).c_str(), stderr);
     if (total > 0) {
         double f = static_cast<double>(hecho) / static_cast<double>(total);
         if (f > 1) f = 1;
         double resto = f > 0 ? segundos * (1 - f) / f : 0;
-        std::fprintf(stderr, "\r%5.1f%% done, %.0f s elapsed, about %.0f s left   ", 100 * f, segundos, resto);
+        std::fprintf(stderr, "%5.1f%% done, %.0f s elapsed, about %.0f s left   ", 100 * f, segundos, resto);
     } else {
-        std::fprintf(stderr, "\r%llu done, %.0f s elapsed   ", static_cast<unsigned long long>(hecho), segundos);
+        std::fprintf(stderr, "%llu done, %.0f s elapsed   ", static_cast<unsigned long long>(hecho), segundos);
     }
     std::fflush(stderr);
 }
@@ -129,6 +131,7 @@ public:
         return k;
     }
     bool Bien() const { return ok_; }
+    std::size_t Terminados() const { return terminados_; }
     bool Detenida() const { return senal_ != 0; }
     int Senal() const { return senal_; }
 
@@ -174,6 +177,8 @@ public:
             if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0) {
                 if (senal_ == 0) AnotarFallo(opciones_, DescribirFin(k, estado));
                 ok_ = false;
+            } else {
+                ++terminados_;
             }
         }
     }
@@ -187,6 +192,7 @@ private:
     std::map<pid_t, int> vivos_;  // pid -> worker number
     bool ok_ = true;
     int senal_ = 0;
+    std::size_t terminados_ = 0;
 };
 
 // Deals `libres` idle processors to the live workers: each in turn to the
@@ -262,7 +268,11 @@ bool EjecutarTrabajadores(const OpcionesTrabajadores& opciones,
         flota.Recoger();
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
         if (terminal && s > 1 && s - ultimaLinea >= 0.2) {
-            MostrarProgreso(area.Suma(static_cast<std::size_t>(n)), opciones.trabajoTotal, s);
+            const std::string cuenta = opciones.unidades ? std::to_string(flota.Terminados()) + " of " +
+                                                               std::to_string(pendientes.size()) + " " +
+                                                               opciones.unidades + ", "
+                                                         : "";
+            MostrarProgreso(area.Suma(static_cast<std::size_t>(n)), opciones.trabajoTotal, s, cuenta);
             mostrado = true;
             ultimaLinea = s;
         }

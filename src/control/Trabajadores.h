@@ -75,6 +75,9 @@ struct OpcionesTrabajadores {
     // When given, receives one line per failure ("worker 3 exited with
     // status 1"), for a caller that reports failures elsewhere.
     std::string* fallos = nullptr;
+    // When given, the progress line begins with the workers finished out of
+    // those this process runs, in these units ("3 of 100 permutations, ").
+    const char* unidades = nullptr;
 };
 
 // Processors this process may run on (its affinity mask), at least 1.

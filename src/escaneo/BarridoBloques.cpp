@@ -106,7 +106,7 @@ BarridoBloques::BarridoBloques(std::shared_ptr<const TablasEntrelazadas> tablas,
       f_(tablas_->f),
       c_(tablas_->c),
       nucleo_(nucleo),
-      criterio_(criterio),
+      criterio_(&criterio),
       criba_(criterio.Criba()) {}
 
 void BarridoBloques::Asegurar(int R) {

@@ -15,6 +15,7 @@
 // scan order), the caller keeping the order of the u.
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "escaneo/DecisionZ.h"
@@ -53,6 +54,8 @@ struct PrefijoBloque {
 struct TablasEntrelazadas {
     // Throws std::bad_alloc.
     TablasEntrelazadas(const TablaGenotipos& casos, const TablaGenotipos& controles) : f(casos), c(controles) {}
+    TablasEntrelazadas(TablaEntrelazada casos, TablaEntrelazada controles)
+        : f(std::move(casos)), c(std::move(controles)) {}
     TablaEntrelazada f, c;
 };
 
@@ -64,7 +67,14 @@ public:
     // Over tables already interleaved, shared, not copied.
     BarridoBloques(std::shared_ptr<const TablasEntrelazadas> tablas, NucleoBloque nucleo, const CriterioZ& criterio);
     // A sweep of its own (for another thread) over the same tables.
-    BarridoBloques Gemelo() const { return BarridoBloques(tablas_, nucleo_, criterio_); }
+    BarridoBloques Gemelo() const { return BarridoBloques(tablas_, nucleo_, *criterio_); }
+    // Decides the cells from now on by `criterio` (same totals and
+    // correction, another threshold), its screen included; it must outlive
+    // the sweep's use of it. A sweep may call this from its aprobado.
+    void FijarCriterio(const CriterioZ& criterio) {
+        criterio_ = &criterio;
+        criba_ = criterio.Criba();
+    }
 
     std::int32_t NumVariables() const { return f_.NumVariables(); }
     const TablaEntrelazada& Casos() const { return f_; }
@@ -134,7 +144,7 @@ private:
             for (int i = 0; i < 3 * R; ++i) {
                 if (!((salida_.candidatos[i] >> l) & 1)) continue;
                 const std::size_t j = static_cast<std::size_t>(i * TablaEntrelazada::kCarriles + l);
-                if (criterio_.Calcular(salida_.A[j], salida_.nulF[l], salida_.C[j], salida_.nulC[l]) ==
+                if (criterio_->Calcular(salida_.A[j], salida_.nulF[l], salida_.C[j], salida_.nulC[l]) ==
                     Veredicto::Pasa)
                     aprobado(primera + l, i);
             }
@@ -146,7 +156,7 @@ private:
     const TablaEntrelazada& f_;
     const TablaEntrelazada& c_;
     NucleoBloque nucleo_;
-    const CriterioZ& criterio_;
+    const CriterioZ* criterio_;
     ParametrosCriba criba_;
     std::vector<std::int32_t> A_, C_;
     std::vector<std::uint16_t> candidatos_;

@@ -4,10 +4,12 @@
 
 #include "cocientechi/TRVXProceso2.h"
 #include "condicional/TRVXCondicional.h"
+#include "control/ErrorFatal.h"
 #include "control/LimitesProcesos.h"
 #include "control/ParametrosEntrada.h"
 #include "escaneo/TRVXProceso.h"
 #include "modelos/ProcesoTRVX256Models.h"
+#include "permutaciones/TRVXPermutaciones.h"
 #include "posthoc/ProcesoPostHoc.h"
 #include "reparto/PlanReparto.h"
 
@@ -16,8 +18,17 @@ namespace trvx {
 void EjecutarLote(const OpcionesLote& opciones, Coordinacion& coordinacion) {
     const ParametrosEntrada p = CargarDatosEntrada();
     const Configuracion cfg = ConfiguracionDe(p);
+    if (opciones.permutaciones > 0) {
+        // Refused before anything is echoed or loaded.
+        if (const std::string por = SinPermutaciones(p); !por.empty())
+            throw ErrorFatal("", "--permutations cannot be used with this analysis: " + por);
+    }
     std::fputs(EcoParametros(p).c_str(), stdout);
     PlanReparto reparto(coordinacion, opciones);
+    if (opciones.permutaciones > 0) {
+        TRVXPermutaciones(p, cfg, opciones, reparto);
+        return;
+    }
 
     if (cfg.IntOrigenTRVX == 0) {
         const std::int32_t t = p.intTipoProceso == 4 ? -1 : p.intOrdenCombinacion;

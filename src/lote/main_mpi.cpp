@@ -36,7 +36,8 @@ int Ejecutar(trvx::CoordinacionMpi& coordinacion, const std::vector<std::string>
     try {
         if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
             if (coordinacion.EsPrincipal())
-                std::fputs("usage: mpirun -np R trvx-mpi [--checkpoint FILE] [--max-workers N]\n", stdout);
+                std::fputs("usage: mpirun -np R trvx-mpi [--checkpoint FILE] [--max-workers N]\n"
+                           "                             [--permutations N [--seed S]]\n", stdout);
             return 0;
         }
         EjecutarLote(AnalizarOpcionesLote(args, false), coordinacion);

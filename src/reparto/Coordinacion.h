@@ -31,6 +31,11 @@ public:
     // Every part calls this; afterwards `valores` holds the principal's
     // values everywhere.
     virtual void Difundir(std::vector<std::int32_t>& valores) = 0;
+    // Every part calls this with a vector of the same length holding its own
+    // values and 0 elsewhere. Returns true when the principal now holds every
+    // part's values (the bitwise OR of the vectors); false when the parts run
+    // apart and each keeps its own.
+    virtual bool Reunir(std::vector<std::uint64_t>& valores) = 0;
 };
 
 // A part that runs on its own (`trvx`, or `trvx --part K/N`): nothing to
@@ -46,6 +51,7 @@ public:
     bool TodosBien(bool ok, std::string&) override { return ok; }
     bool Difunde() const override { return false; }
     void Difundir(std::vector<std::int32_t>&) override {}
+    bool Reunir(std::vector<std::uint64_t>&) override { return numPartes_ == 1; }
 
 private:
     std::int32_t parte_, numPartes_;

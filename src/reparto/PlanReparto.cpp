@@ -7,7 +7,7 @@ namespace trvx {
 std::function<bool(int)> PlanReparto::Mios(const std::vector<double>& pesos, const ParametrosEntrada& p,
                                            const Configuracion& cfg) {
     if (opciones_.puntoControl && !puntoControl_)
-        puntoControl_ = PuntoControl::Abrir(*opciones_.puntoControl, HuellaEntradas(p, cfg));
+        puntoControl_ = PuntoControl::Abrir(*opciones_.puntoControl, HuellaEntradas(p, cfg) + huellaExtra_);
     const auto parte = RepartirTrabajadores(pesos, coordinacion_.NumPartes());
     const std::int32_t mia = coordinacion_.Parte();
     const PuntoControl* pc = puntoControl_ ? &*puntoControl_ : nullptr;
@@ -34,7 +34,13 @@ bool PlanReparto::Ejecutar(OpcionesTrabajadores opciones, const std::vector<doub
     opciones.maxSimultaneos = opciones_.maxTrabajadores;
     if (puntoControl_) {
         const PuntoControl* pc = &*puntoControl_;
-        opciones.alTerminar = [pc](int k) { pc->Registrar(k); };
+        const auto dato = dato_;
+        opciones.alTerminar = [pc, dato](int k) {
+            if (dato)
+                pc->Registrar(k, dato(k));
+            else
+                pc->Registrar(k);
+        };
     }
     fallos_.clear();
     opciones.fallos = &fallos_;

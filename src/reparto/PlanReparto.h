@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "control/OpcionesLote.h"
@@ -40,11 +41,22 @@ public:
                   const Configuracion& cfg, const std::function<void(int, ContadorProgreso&)>& cuerpo);
     const std::string& Fallos() const { return fallos_; }
 
+    // Lines the analysis adds to the checkpoint's fingerprint (what else
+    // makes its workers' records its own); set before the first fan-out.
+    void AnadirHuella(std::string lineas) { huellaExtra_ = std::move(lineas); }
+    // When given, the checkpoint record of worker k carries dato(k), called
+    // in the worker's process after its body returned.
+    void RegistrarDatos(std::function<std::string(int)> dato) { dato_ = std::move(dato); }
+    // The checkpoint, once a fan-out opened it; nullptr without one.
+    const PuntoControl* Punto() const { return puntoControl_ ? &*puntoControl_ : nullptr; }
+
 private:
     Coordinacion& coordinacion_;
     OpcionesLote opciones_;
     std::optional<PuntoControl> puntoControl_;
     std::string fallos_;
+    std::string huellaExtra_;
+    std::function<std::string(int)> dato_;
 };
 
 }  // namespace trvx

@@ -93,9 +93,20 @@ std::string Diferencia(const std::vector<std::string>& antes, const std::vector<
     return "";
 }
 
-std::string Registro(std::uint64_t clave, std::int32_t k) {
-    const std::string cuerpo = "done " + std::to_string(k);
+std::string Registro(std::uint64_t clave, std::int32_t k, const std::string* dato = nullptr) {
+    const std::string cuerpo = "done " + std::to_string(k) + (dato ? " " + *dato : "");
     return cuerpo + " " + Hex(Fnv(clave, cuerpo));
+}
+
+// The datum of a record "done <k> <datum> <check>" (checked), if it is one.
+bool LeerRegistroConDato(const std::string& linea, std::uint64_t clave, std::int32_t& k, std::string& dato) {
+    const auto a = linea.find(' '), b = a == std::string::npos ? a : linea.find(' ', a + 1);
+    const auto c = b == std::string::npos ? b : linea.find(' ', b + 1);
+    if (c == std::string::npos || linea.find(' ', c + 1) != std::string::npos) return false;
+    char resto = 0;
+    if (std::sscanf(linea.c_str(), "done %d%c", &k, &resto) != 2 || resto != ' ' || k < 1) return false;
+    dato = linea.substr(b + 1, c - b - 1);
+    return !dato.empty() && linea == Registro(clave, k, &dato);
 }
 
 std::string LeerTodo(const std::string& ruta, bool& existe) {
@@ -186,12 +197,21 @@ PuntoControl PuntoControl::Abrir(const std::string& ruta, const std::string& hue
         if (std::sscanf(lineas[i].c_str(), "done %d%c", &k, &resto) == 2 && resto == ' ' && k >= 1 &&
             lineas[i] == Registro(pc.clave_, k))
             pc.hechos_.insert(k);
+        std::string dato;
+        if (LeerRegistroConDato(lineas[i], pc.clave_, k, dato)) {
+            pc.hechos_.insert(k);
+            pc.datos_[k] = dato;
+        }
     }
     return pc;
 }
 
-void PuntoControl::Registrar(std::int32_t k) const {
-    const std::string linea = "\n" + Registro(clave_, k) + "\n";
+void PuntoControl::Registrar(std::int32_t k) const { Anadir(Registro(clave_, k)); }
+
+void PuntoControl::Registrar(std::int32_t k, const std::string& dato) const { Anadir(Registro(clave_, k, &dato)); }
+
+void PuntoControl::Anadir(const std::string& registro) const {
+    const std::string linea = "\n" + registro + "\n";
     const int fd = ::open(ruta_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0) throw ErrorFatal("", "cannot open checkpoint " + ruta_ + ": " + Razon());
     if (::write(fd, linea.data(), linea.size()) != static_cast<ssize_t>(linea.size())) {

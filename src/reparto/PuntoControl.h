@@ -10,6 +10,7 @@
 //   models <bytes> <hash> ModelosEpistatico.ini        epistatic-model scan only
 //   end
 //   done <worker> <check>                              one per finished worker
+//   done <worker> <datum> <check>                      the same with what it found
 //
 // The header is written under a temporary name, synced and linked into place,
 // so it is whole or absent. Each record is one write of one line (with a line
@@ -18,6 +19,7 @@
 // with another writer's reads as nothing, and that worker simply runs again.
 // Parts and ranks that share a file system can share one checkpoint file.
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 
@@ -44,11 +46,21 @@ public:
     // Records worker k as finished; throws ErrorFatal when the record cannot
     // be written and synced.
     void Registrar(std::int32_t k) const;
+    // The same, with a datum of the worker's (one word: no blank, no line
+    // end), read back by Dato.
+    void Registrar(std::int32_t k, const std::string& dato) const;
+    // The datum recorded with worker k; nullptr when none was.
+    const std::string* Dato(std::int32_t k) const {
+        const auto it = datos_.find(k);
+        return it == datos_.end() ? nullptr : &it->second;
+    }
 
 private:
+    void Anadir(const std::string& registro) const;
     std::string ruta_;
     std::uint64_t clave_ = 0;  // hash of the fingerprint, part of every record's check
     std::set<std::int32_t> hechos_;
+    std::map<std::int32_t, std::string> datos_;
 };
 
 }  // namespace trvx

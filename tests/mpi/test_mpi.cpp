@@ -120,4 +120,18 @@ TEST(Mpi, PartsAreForTheProgramWithoutMpi) {
     EXPECT_TRUE(ArbolFicheros(d / "salida").empty());
 }
 
+TEST(Mpi, TwoRanksWriteThePermutationsFileOfOneProcess) {
+    // Rank 0 writes the whole file from every rank's permutations; run in
+    // the same directory, so that the inputs' fingerprint is the same too.
+    DirectorioTemporal d;
+    PrepararRun(d.Ruta(), CasosRun()[0], 7);
+    ASSERT_EQ(EjecutarTrvxLinea(d, "--permutations 9 --seed 3").estado, 0);
+    const std::string solo = LeerFichero(d / "permutations.tsv");
+    std::filesystem::remove(d / "permutations.tsv");
+    const auto r = Mpirun(d, 2, "--permutations 9 --seed 3");
+    ASSERT_EQ(r.estado, 0) << r.errorEstandar;
+    EXPECT_EQ(LeerFichero(d / "permutations.tsv"), solo);
+    EXPECT_FALSE(Existe(d / "permutations.part-1-of-2.tsv"));
+}
+
 }  // namespace

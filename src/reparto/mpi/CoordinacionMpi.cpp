@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace trvx {
@@ -89,6 +90,19 @@ void CoordinacionMpi::Difundir(std::vector<std::int32_t>& valores) {
         const int c = static_cast<int>(std::min(kPieza, valores.size() - i));
         MPI_Bcast(valores.data() + i, c, MPI_INT32_T, 0, MPI_COMM_WORLD);
     }
+}
+
+bool CoordinacionMpi::Reunir(std::vector<std::uint64_t>& valores) {
+    EsperarATodos();
+    std::vector<std::uint64_t> todos(rango_ == 0 ? valores.size() : 0);
+    constexpr std::size_t kPieza = 1 << 27;
+    for (std::size_t i = 0; i < valores.size(); i += kPieza) {
+        const int c = static_cast<int>(std::min(kPieza, valores.size() - i));
+        MPI_Reduce(valores.data() + i, rango_ == 0 ? todos.data() + i : nullptr, c, MPI_UINT64_T, MPI_BOR, 0,
+                   MPI_COMM_WORLD);
+    }
+    if (rango_ == 0) valores = std::move(todos);
+    return true;
 }
 
 }  // namespace trvx

@@ -23,6 +23,7 @@ public:
     bool TodosBien(bool ok, std::string& fallos) override;
     bool Difunde() const override { return true; }
     void Difundir(std::vector<std::int32_t>& valores) override;
+    bool Reunir(std::vector<std::uint64_t>& valores) override;
 
     // True once every rank has learnt that the run failed: each then ends on
     // its own. Before that, a rank that cannot go on must stop them all.
