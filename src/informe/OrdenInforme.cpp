@@ -12,6 +12,7 @@
 #include "informe/FigurasInforme.h"
 #include "informe/LectorResultados.h"
 #include "informe/MapaGenoma.h"
+#include "informe/PaginaInforme.h"
 #include "informe/TablaInforme.h"
 #include "informe/TamanosEstudios.h"
 #include "posthoc/TokensLinea.h"
@@ -206,17 +207,23 @@ int OrdenInforme(const std::vector<std::string>& args) {
                                         ? LeerTamanosEstudios(rutaIndividuos, c.p)
                                         : TamanosDeFicheros(c.p);
     const Resumen r = Resumir(c, e, *tabla, tamanos, vistas, filas.size(), top);
-    // Both files are renamed into place only once both are complete.
-    FicheroProvisional tsv(c.dir + "report.tsv"), svg(c.dir + "report.svg");
+    // The files are renamed into place only once all are complete.
+    FicheroProvisional tsv(c.dir + "report.tsv"), svg(c.dir + "report.svg"), html(c.dir + "report.html");
     EscribirTSV(tsv, r, *tabla, filas);
     EscribirSVG(svg, c, e, r, *tabla, filas, catalogo);
-    // A write error in either keeps both from their names.
+    // A write error in any keeps all from their names.
     tsv.Salida().Cerrar();
     svg.Salida().Cerrar();
+    // The page is drawn from the files just written.
+    EscribirPaginaInforme(html.Salida(), LeerContenidoPagina(c.dir, tsv.Salida().Ruta(), filas.size(),
+                                                             svg.Salida().Ruta(), std::nullopt));
+    html.Salida().Cerrar();
     tsv.Confirmar();
     svg.Confirmar();
+    html.Confirmar();
     std::printf("report of %s: %s\n%s\n%sreport.tsv and %sreport.svg written\n", c.dir.c_str(), r.analisis.c_str(),
                 r.resultados.c_str(), c.dir.c_str(), c.dir.c_str());
+    std::printf("%sreport.html written\n", c.dir.c_str());
     return 0;
 }
 
