@@ -571,6 +571,7 @@ TEST(Informe, FailuresEndWithTheirStatusAndLeaveNoReport) {
         EXPECT_NE(e.errorEstandar.find(f.dice), std::string::npos) << e.errorEstandar;
         EXPECT_FALSE(ap::Existe(run.dir / "report.tsv"));
         EXPECT_FALSE(ap::Existe(run.dir / "report.svg"));
+        EXPECT_FALSE(ap::Existe(run.dir / "report.html"));
         EXPECT_FALSE(ap::Existe(run.dir / "report.tsv.tmp"));
     }
 }
