@@ -64,6 +64,9 @@ TEST(OrdenEjecutar, RunInADirectoryIsTheBatchRunThere) {
             c.preparar(dir / "cd");
             c.preparar(dir / "run");
         }
+        // A checkpoint records the inputs' times: both copies get the same.
+        for (const auto& e : fs::recursive_directory_iterator(dir / "cd"))
+            fs::last_write_time(dir / ("run/" + fs::relative(e.path(), dir / "cd").string()), e.last_write_time());
         const auto porCd = ap::EjecutarTrvxCon(dir / "cd", c.opciones);
         std::vector<std::string> args = {"run", "run"};
         args.insert(args.end(), c.opciones.begin(), c.opciones.end());
