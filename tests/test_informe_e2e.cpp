@@ -13,117 +13,13 @@
 
 #include "Apoyo.h"
 #include "informe_apoyo.h"
+#include "informe_corrida.h"
 
 namespace ap = trvx::apoyo;
 using namespace informe_apoyo;
+using namespace informe_corrida;
 
 namespace {
-
-constexpr int kV = 8, kS = 2, kN = 40;
-
-// Alleles of variable v: one- and multi-letter ones.
-std::pair<std::string, std::string> Alelos(int v) {
-    static const char* const a[kV][2] = {{"A", "G"}, {"C", "T"}, {"AT", "A"}, {"G", "C"},
-                                         {"T", "A"}, {"A", "C"}, {"G", "T"},  {"C", "G"}};
-    return {a[v - 1][0], a[v - 1][1]};
-}
-std::string Id(int v) { return "rs" + std::to_string(100 + v); }
-std::string Chr(int v) { return v <= 3 ? "2" : v <= 6 ? "10" : "X"; }
-std::string Pos(int v) { return std::to_string(1000 * v + 7); }
-std::string Genotipo(int v, int g) {
-    const auto [a, b] = Alelos(v);
-    const std::string x = g == 3 ? b : a, y = g == 1 ? a : b;
-    return a.size() > 1 || b.size() > 1 ? x + "/" + y : x + y;
-}
-
-std::string TextoVariables() {
-    std::string t = "variable\tid\tchr\tpos\tallele1\tallele2\n";
-    for (int v = 1; v <= kV; ++v) {
-        const auto [a, b] = Alelos(v);
-        t += std::to_string(v) + "\t" + Id(v) + "\t" + Chr(v) + "\t" + Pos(v) + "\t" + a + "\t" + b + "\n";
-    }
-    return t;
-}
-
-struct Caso {
-    const char* nombre;
-    int orden, tipo, origen;
-    std::string umbral;
-    int procesos = 1, filtro = 1, simultaneo = 0;
-};
-
-// A run directory whose DatosEntrada.txt names its directories relative to
-// itself, with random studies in which variable 2 is planted.
-struct Corrida {
-    ap::DirectorioTemporal dir;
-    ap::Parametros p;
-
-    explicit Corrida(const Caso& c, unsigned semilla = 11) {
-        std::mt19937_64 azar(semilla);
-        std::vector<ap::Matriz> F, C, CF;
-        for (int s = 0; s < kS; ++s) {
-            F.push_back(ap::MatrizAleatoria(azar, kV, kN));
-            C.push_back(ap::MatrizAleatoria(azar, kV, kN));
-            CF.push_back(ap::MatrizAleatoria(azar, kV, kN));
-            for (int j = 0; j < kN / 2; ++j) F.back()[1][static_cast<std::size_t>(j)] = '1';
-        }
-        ap::EscribirEstudios(dir / "entrada", F, C, CF);
-        ap::CrearSubdirectoriosSalida(dir / "salida");
-        p.numVariables = kV;
-        p.orden = c.orden;
-        p.tipoProceso = c.tipo;
-        p.origen = c.origen;
-        p.simultaneo = c.simultaneo;
-        p.numEstudios = kS;
-        p.nF = p.nC = p.nCF = kN;
-        p.umbralZ2 = c.umbral;
-        p.umbralMonogenico = c.umbral;
-        p.intermedios = 1;
-        p.filtro = c.filtro;
-        p.numProcesos = c.procesos;
-        p.numModelos = 3;
-        p.rutaEntrada = "entrada";
-        p.rutaSalida = "salida";
-        ap::EscribirFichero(dir / "DatosEntrada.txt", ap::TextoDatosEntrada(p));
-    }
-    void Escanear() {
-        const auto e = ap::EjecutarTrvx(dir.Ruta());
-        ASSERT_EQ(e.estado, 0) << e.salidaEstandar << e.errorEstandar;
-    }
-    // The report, run from another directory with the run directory named.
-    ap::Ejecucion Informar(std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {"report", dir.Ruta()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        return ap::EjecutarTrvxCon(ap::DirectorioTemporal().Ruta(), args);
-    }
-    // PosHoc.txt of a post-hoc run over `lista`, in a directory of its own.
-    std::map<std::string, std::vector<std::string>> PosHoc(const std::vector<std::string>& lista, int K) {
-        ap::DirectorioTemporal ph;
-        std::string texto;
-        for (const auto& l : lista) texto += l + "\n";
-        ap::EscribirFichero(ph / "lista.txt", texto);
-        ap::CrearDirectorio(ph / "salida");
-        ap::Parametros q = p;
-        q.orden = K - 1;
-        q.origen = 2;
-        q.filtro = 0;
-        q.rutaEntrada = dir / "entrada";
-        q.rutaSalida = ph / "salida";
-        q.rutaPostHoc = ph / "lista.txt";
-        ap::EscribirFichero(ph / "DatosEntrada.txt", ap::TextoDatosEntrada(q));
-        const auto e = ap::EjecutarTrvx(ph.Ruta());
-        EXPECT_EQ(e.estado, 0) << e.errorEstandar;
-        return LeerPosHoc(ph / "salida/PosHoc.txt", K);
-    }
-};
-
-double Numero(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
-
-std::string TextoG(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%g", v);
-    return buf;
-}
 
 // The picture is well-formed XML for a real parser, a real renderer turns
 // it into a PNG, and that PNG shows a picture, not a blank page.
@@ -150,8 +46,6 @@ const Caso kCasosCombinacion[] = {
     {"conditional analysis, conditional variant", 1, 0, 1, "2.0", 2},
     {"conditional analysis, simultaneous triples", 2, 0, 1, "1.5", 1, 0, 1},
 };
-
-void PrintTo(const Caso& c, std::ostream* os) { *os << c.nombre; }
 
 int VariablesDe(const Caso& c) { return c.origen == 1 && c.simultaneo == 0 ? 2 : c.orden + 1; }
 

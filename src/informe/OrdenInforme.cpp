@@ -14,6 +14,7 @@
 #include "informe/MapaGenoma.h"
 #include "informe/TablaInforme.h"
 #include "informe/TamanosEstudios.h"
+#include "informe/VariablesInforme.h"
 #include "posthoc/TokensLinea.h"
 #include "salida/FicheroProvisional.h"
 #include "salida/FormatoNumerico.h"
@@ -33,6 +34,8 @@ const char* const kUso =
     "               the figures of every study, strongest (weakest study) first\n"
     "  report.svg   the picture: Manhattan plot for single variables, position map for\n"
     "               pairs, ranked bars for three or more variables\n"
+    "  report-variants.tsv  one row per variable in those rows: rows, partners, best\n"
+    "               figure and its own single-variable Z2 in every study\n"
     "\n"
     "options:\n"
     "  --top N      keep only the N strongest rows (default: all)\n"
@@ -132,6 +135,9 @@ void EscribirTSV(FicheroProvisional& fichero, const Resumen& r, TablaInforme& ta
     t.Comentario(r.estudios);
     t.Comentario(r.pruebas);
     t.Comentario("threshold per study: " + r.umbral);
+    t.Comentario(
+        "report-variants.tsv: the variables behind these rows; a variable with many partners and a large "
+        "marginal Z2 is a single-variable effect, not an interaction");
     t.Comentario(r.resultados);
     t.Texto("rank");
     tabla.EscribirCabecera(t);
@@ -206,15 +212,21 @@ int OrdenInforme(const std::vector<std::string>& args) {
                                         ? LeerTamanosEstudios(rutaIndividuos, c.p)
                                         : TamanosDeFicheros(c.p);
     const Resumen r = Resumir(c, e, *tabla, tamanos, vistas, filas.size(), top);
-    // Both files are renamed into place only once both are complete.
-    FicheroProvisional tsv(c.dir + "report.tsv"), svg(c.dir + "report.svg");
+    const VariablesInforme variables(c, catalogo, tablas, filas, e.columna,
+                                     [&](double v) { return tabla->TextoEstadistico(v); });
+    // The files are renamed into place only once all are complete.
+    FicheroProvisional tsv(c.dir + "report.tsv"), svg(c.dir + "report.svg"),
+        tsvVariables(c.dir + "report-variants.tsv");
     EscribirTSV(tsv, r, *tabla, filas);
     EscribirSVG(svg, c, e, r, *tabla, filas, catalogo);
-    // A write error in either keeps both from their names.
+    variables.Escribir(tsvVariables.Salida(), r.analisis);
+    // A write error in any keeps all from their names.
     tsv.Salida().Cerrar();
     svg.Salida().Cerrar();
+    tsvVariables.Salida().Cerrar();
     tsv.Confirmar();
     svg.Confirmar();
+    tsvVariables.Confirmar();
     std::printf("report of %s: %s\n%s\n%sreport.tsv and %sreport.svg written\n", c.dir.c_str(), r.analisis.c_str(),
                 r.resultados.c_str(), c.dir.c_str(), c.dir.c_str());
     return 0;

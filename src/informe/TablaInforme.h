@@ -53,6 +53,8 @@ public:
     virtual void EscribirFila(EscritorTSV& t, const FilaInforme& f) = 0;
     // A short label: the ids, with the genotypes where a row has them.
     virtual std::string Etiqueta(const FilaInforme& f) const = 0;
+    // The ranking figure as the rows print it ("%g" unless a table says).
+    virtual std::string TextoEstadistico(double v) const;
     // Result records read (a fuzzy record counts once).
     std::uint64_t Registros() const { return registros_; }
 
