@@ -5,6 +5,7 @@
 // on three chromosomes, and the commands that scan, report and evaluate it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -126,6 +127,40 @@ inline std::string TextoG(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%g", v);
     return buf;
+}
+
+// The number of genotype groups tested, from the header line that counts them.
+inline double PruebasDeCabecera(const Informe& inf) {
+    for (const std::string& l : inf.comentarios) {
+        const std::size_t fin = l.find(" genotype groups tested");
+        if (fin == std::string::npos || l.rfind("p_joint", 0) == 0) continue;
+        const std::size_t ini = l.rfind(' ', fin - 1);
+        return Numero(l.substr(ini + 1, fin - ini - 1));
+    }
+    ADD_FAILURE() << "no line counts the genotype groups tested";
+    return 0;
+}
+
+// A combination row's p_joint is the weakest study's p_s to the power of
+// the studies, its p_bonferroni that times the groups tested, at most 1;
+// its direction is "same" exactly when every study's Z has one sign.
+inline void ComprobarSignificacion(const std::map<std::string, std::string>& f, int S, double pruebas) {
+    double menor = INFINITY, p = 0;
+    bool positivos = true, negativos = true;
+    for (int s = 1; s <= S; ++s) {
+        const std::string n = std::to_string(s);
+        const double z2 = Numero(f.at("Z2_" + n)), z = Numero(f.at("Z_" + n));
+        if (z2 < menor) {
+            menor = z2;
+            p = Numero(f.at("p_" + n));
+        }
+        positivos = positivos && z > 0;
+        negativos = negativos && z < 0;
+    }
+    const double conjunto = std::pow(p, S), bonferroni = std::min(1.0, conjunto * pruebas);
+    EXPECT_NEAR(Numero(f.at("p_joint")), conjunto, 2e-5 * conjunto) << f.at("p_joint");
+    EXPECT_NEAR(Numero(f.at("p_bonferroni")), bonferroni, 2e-5 * bonferroni) << f.at("p_bonferroni");
+    EXPECT_EQ(f.at("direction"), positivos || negativos ? "same" : "opposite");
 }
 
 }  // namespace informe_corrida

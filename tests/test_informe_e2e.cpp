@@ -80,9 +80,10 @@ TEST_P(InformeCombinaciones, EveryFigureIsTheAnalysesOwnAndRowsAreRanked) {
     for (int s = 1; s <= kS; ++s)
         for (const char* n : {"cases_", "cases_missing_", "controls_", "controls_missing_", "OR_", "Z_", "Z2_", "p_"})
             columnas.push_back(n + std::to_string(s));
-    columnas.push_back("min_Z2");
+    for (const char* n : {"min_Z2", "p_joint", "p_bonferroni", "direction"}) columnas.push_back(n);
     if (c.filtro) columnas.push_back("filter");
     EXPECT_EQ(inf.columnas, columnas);
+    const double pruebas = PruebasDeCabecera(inf);
 
     const auto poshoc = run.PosHoc(resultados, K);
     const auto intermedios = LeerIntermedios(salida, K, trabajadores);
@@ -137,6 +138,7 @@ TEST_P(InformeCombinaciones, EveryFigureIsTheAnalysesOwnAndRowsAreRanked) {
             minimo = std::min(minimo, Numero(f.at("Z2_" + n)));
         }
         EXPECT_EQ(Numero(f.at("min_Z2")), minimo);
+        ComprobarSignificacion(f, kS, pruebas);
         if (c.filtro) {
             const bool enOK = std::count(ok.begin(), ok.end(), linea) > 0;
             const bool enError = std::count(error.begin(), error.end(), linea) > 0;
@@ -217,7 +219,7 @@ TEST(Informe, NoResultsGiveTheHeaderAndAFrameSayingSo) {
         const Informe inf = LeerInforme(run.dir / "report.tsv");
         EXPECT_TRUE(inf.filas.empty());
         EXPECT_EQ(inf.columnas.front(), "rank");
-        EXPECT_EQ(inf.columnas.back(), c.filtro ? "filter" : "min_Z2");
+        EXPECT_EQ(inf.columnas.back(), c.filtro ? "filter" : "direction");
         ComprobarImagen(run.dir / "report.svg", "no results");
     }
 }
