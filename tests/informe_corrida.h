@@ -129,6 +129,21 @@ inline std::string TextoG(double v) {
     return buf;
 }
 
+// The picture is well-formed XML for a real parser, a real renderer turns
+// it into a PNG, and that PNG shows a picture, not a blank page.
+inline void ComprobarImagen(const std::string& svg, const std::string& debeDecir) {
+    ASSERT_TRUE(ap::Existe(svg));
+    EXPECT_EQ(Sistema("xmllint --noout '" + svg + "'"), 0) << svg;
+    const std::string png = svg + ".png";
+    ASSERT_EQ(Sistema("rsvg-convert -o '" + png + "' '" + svg + "'"), 0);
+    const Imagen img = MedirPNG(png);
+    EXPECT_GE(img.ancho, 800u);
+    EXPECT_GE(img.alto, 200u);
+    EXPECT_GE(img.colores, 8u) << "a picture with so few colours is blank or nearly";
+    EXPECT_GT(img.tinta, 0.01);
+    EXPECT_NE(ap::LeerFichero(svg).find(debeDecir), std::string::npos) << debeDecir;
+}
+
 // The number of genotype groups tested, from the header line that counts them.
 inline double PruebasDeCabecera(const Informe& inf) {
     for (const std::string& l : inf.comentarios) {

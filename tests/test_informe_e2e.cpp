@@ -21,21 +21,6 @@ using namespace informe_corrida;
 
 namespace {
 
-// The picture is well-formed XML for a real parser, a real renderer turns
-// it into a PNG, and that PNG shows a picture, not a blank page.
-void ComprobarImagen(const std::string& svg, const std::string& debeDecir) {
-    ASSERT_TRUE(ap::Existe(svg));
-    EXPECT_EQ(Sistema("xmllint --noout '" + svg + "'"), 0) << svg;
-    const std::string png = svg + ".png";
-    ASSERT_EQ(Sistema("rsvg-convert -o '" + png + "' '" + svg + "'"), 0);
-    const Imagen img = MedirPNG(png);
-    EXPECT_GE(img.ancho, 800u);
-    EXPECT_GE(img.alto, 200u);
-    EXPECT_GE(img.colores, 8u) << "a picture with so few colours is blank or nearly";
-    EXPECT_GT(img.tinta, 0.01);
-    EXPECT_NE(ap::LeerFichero(svg).find(debeDecir), std::string::npos) << debeDecir;
-}
-
 // ---- the combination scan and the conditional analysis ---------------------
 
 const Caso kCasosCombinacion[] = {
@@ -453,6 +438,18 @@ const Fallo kFallos[] = {
      1,
      "no column \"pos\"",
      [](Corrida& r) { ap::EscribirFichero(r.dir / "variables.tsv", "variable\tid\tchr\tallele1\tallele2\n"); }},
+    {"a gap below 0", {"--gap", "-1"}, 2, "--gap takes a distance in kb of at least 0", nullptr},
+    {"a gap that is not a number", {"--gap", "far"}, 2, "--gap takes a number", nullptr},
+    {"a direction other than same", {"--direction", "opposite"}, 2, "--direction takes \"same\"", nullptr},
+    {"a gap without positions", {"--gap", "10"}, 1, "--gap needs the positions of the variables", nullptr},
+    {"a direction for rows without one",
+     {"--direction", "same"},
+     1,
+     "chi-square ratio scan, pairs have no effect direction",
+     [](Corrida& r) {
+         r.p.tipoProceso = 3;
+         ap::EscribirFichero(r.dir / "DatosEntrada.txt", ap::TextoDatosEntrada(r.p));
+     }},
 };
 
 TEST(Informe, FailuresEndWithTheirStatusAndLeaveNoReport) {
@@ -467,6 +464,7 @@ TEST(Informe, FailuresEndWithTheirStatusAndLeaveNoReport) {
         EXPECT_NE(e.errorEstandar.find(f.dice), std::string::npos) << e.errorEstandar;
         EXPECT_FALSE(ap::Existe(run.dir / "report.tsv"));
         EXPECT_FALSE(ap::Existe(run.dir / "report.svg"));
+        EXPECT_FALSE(ap::Existe(run.dir / "report-variants.tsv"));
         EXPECT_FALSE(ap::Existe(run.dir / "report.tsv.tmp"));
     }
 }
