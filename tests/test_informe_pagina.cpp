@@ -72,7 +72,16 @@ TEST(PaginaInforme, HoldsTheStrongestRowsWithEveryColumnInRankOrderAsText) {
     }
     EXPECT_TRUE(hostil) << "an id with markup is among the rows shown";
 
-    // Ids and alleles never come through as markup, in the table or the picture.
+    // The variables behind the rows: report-variants.tsv as it is, hostile ids included.
+    const Informe var = LeerInforme(run.dir / "report-variants.tsv");
+    const auto celdasVar = Celdas(html, "variants-table");
+    ASSERT_EQ(celdasVar.size(), var.filas.size() + 1);
+    EXPECT_EQ(celdasVar[0], var.columnas);
+    for (std::size_t r = 0; r < var.filas.size(); ++r)
+        for (std::size_t k = 0; k < var.columnas.size(); ++k)
+            EXPECT_EQ(celdasVar[r + 1].at(k), var.filas[r].at(var.columnas[k])) << "variable row " << r + 1;
+
+    // Ids and alleles never come through as markup, in the tables or the picture.
     for (const char* crudo : {"<b>bold</b>", "<script>document", "\" onmouseover=\"", "<A>", "C&T"})
         EXPECT_EQ(html.find(crudo), std::string::npos) << crudo;
     EXPECT_NE(html.find("&lt;b&gt;bold&lt;/b&gt;"), std::string::npos);

@@ -165,11 +165,12 @@ void EscribirLectura(Pagina& p, bool conVariantes) {
         "<dt>The rank</dt><dd>Rows are ranked by their weakest study (min_Z2, or the analysis's own "
         "figure): a row is only as strong as the study where it is weakest. Ties keep the order in which "
         "the results were read.</dd>\n"
-        "<dt>Significance</dt><dd>The threshold is met in each study on its own. Against many tests, "
-        "compare the p-values with the line 0.05 / tests in the run's summary; a row whose studies pass "
-        "that line is far less likely to be chance.</dd>\n"
+        "<dt>Significance</dt><dd>The threshold is met in each study on its own. Against the many tests "
+        "of a scan, read p_bonferroni (or p_fwer, from permutations) where the table has them, or compare "
+        "the p-values with the line 0.05 / tests in the run's summary.</dd>\n"
         "<dt>Direction</dt><dd>An OR above 1 in one study and below 1 in another is an effect of opposite "
-        "direction: the studies do not agree on it, however strong each is.</dd>\n");
+        "direction: the studies do not agree on it, however strong each is. The direction column says "
+        "same or opposite, and the picture draws opposite rows as hollow marks.</dd>\n");
     if (conVariantes)
         p.Marca("<dt>The variants</dt><dd>A variant with many partners and a large marginal figure of its "
                 "own is a single-variant effect, not an interaction: every pair with it passes because of "
