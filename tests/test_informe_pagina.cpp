@@ -132,7 +132,7 @@ TEST(PaginaInforme, AnImportedRunShowsWhoWasLeftOut) {
 // bar of its partners as long against the largest as its count is.
 TEST(PaginaInforme, TheVariantsSectionDrawsThePartnersAsBars) {
     ap::DirectorioTemporal dir;
-    std::string variantes = "# a variable in many rows may carry an effect of its own\n"
+    std::string variantes = "# trvx report variants: x\n# a variable in many rows may carry an effect of its own\n"
                             "id\tchr\tpos\tresults\tpartners\tbest_min_Z2\n";
     for (int v = 1; v <= 60; ++v)
         variantes += (v == 2 ? std::string("<i>x</i>") : "rs" + std::to_string(v)) + "\t1\t" +

@@ -12,7 +12,7 @@ ul.resumen li { margin: 0.15em 0; }
 pre.registro { background: #f5f5f5; border: 1px solid #e0e0e0; padding: 0.6em 0.8em; overflow-x: auto;
                font-size: 0.9em; margin: 0.3em 0; }
 figure { margin: 0; }
-figure svg { max-width: 100%; height: auto; border: 1px solid #e0e0e0; }
+figure svg { max-width: min(100%, 46em); height: auto; border: 1px solid #e0e0e0; }
 p.nota { color: #444444; margin: 0.3em 0; }
 div.tabla { overflow: auto; max-height: 36em; border: 1px solid #d0d0d0; }
 table { border-collapse: collapse; font-size: 0.85em; white-space: nowrap; }

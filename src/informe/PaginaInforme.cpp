@@ -145,7 +145,8 @@ void EscribirFilas(Pagina& p, const ContenidoPagina& c) {
 
 void EscribirVariantes(Pagina& p, const TablaTexto& v, std::uint64_t total) {
     p.Marca("<section id=\"variants\">\n<h2>The variants behind the rows</h2>\n");
-    for (const std::string& l : v.comentarios) p.Elemento("p class=\"nota\"", l);
+    // Its "# " lines after the first, which names the analysis as the page's title does.
+    for (std::size_t i = 1; i < v.comentarios.size(); ++i) p.Elemento("p class=\"nota\"", v.comentarios[i]);
     p.Marca("\n<p class=\"nota\">");
     p.Texto((v.filas.size() == total ? "All " + Miles(total) : "The first " + Miles(v.filas.size()) + " of " +
                                                                    Miles(total)) +
