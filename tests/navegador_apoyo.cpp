@@ -108,49 +108,22 @@ int PuertoLibre() {
     return ntohs(dir.sin_port);
 }
 
-// One HTTP exchange with the loopback port; returns the status and the body.
-std::pair<int, std::string> Http(int puerto, const std::string& metodo, const std::string& ruta,
-                                 const std::string& cuerpo) {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0) throw std::runtime_error("no socket");
-    timeval espera{kSegundosRespuesta, 0};
-    ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
-    ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &espera, sizeof espera);
-    sockaddr_in dir{};
-    dir.sin_family = AF_INET;
-    dir.sin_port = htons(static_cast<std::uint16_t>(puerto));
-    dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir) != 0) {
-        ::close(s);
-        return {0, ""};
-    }
-    const std::string peticion = metodo + " " + ruta + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(puerto) +
-                                 "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " +
-                                 std::to_string(cuerpo.size()) + "\r\nConnection: close\r\n\r\n" + cuerpo;
-    for (std::size_t hecho = 0; hecho < peticion.size();) {
-        const ssize_t n = ::send(s, peticion.data() + hecho, peticion.size() - hecho, MSG_NOSIGNAL);
-        if (n <= 0) {
-            ::close(s);
-            throw std::runtime_error("cannot send to the driver");
-        }
-        hecho += static_cast<std::size_t>(n);
-    }
-    // The driver may keep the connection open: the answer ends where its
-    // Content-Length says, or where its last chunk does.
+// The answer on socket `s`: its status and body. The driver may keep the
+// connection open, so the answer ends where its Content-Length says, or
+// where its last chunk does.
+std::pair<int, std::string> LeerRespuesta(int s, const std::string& peticion) {
     std::string respuesta;
     char buf[65536];
-    std::size_t fin = std::string::npos;
     const auto Recibir = [&] {
         const ssize_t n = ::recv(s, buf, sizeof buf, 0);
         if (n > 0) respuesta.append(buf, static_cast<std::size_t>(n));
         return n > 0;
     };
+    std::size_t fin;
     while ((fin = respuesta.find("\r\n\r\n")) == std::string::npos)
         if (!Recibir()) break;
-    if (respuesta.rfind("HTTP/1.", 0) != 0 || fin == std::string::npos) {
-        ::close(s);
-        throw std::runtime_error("no answer from the driver to " + metodo + " " + ruta);
-    }
+    if (respuesta.rfind("HTTP/1.", 0) != 0 || fin == std::string::npos)
+        throw std::runtime_error("no answer from the driver to " + peticion);
     const int estado = std::atoi(respuesta.c_str() + respuesta.find(' ') + 1);
     std::string cabeza = respuesta.substr(0, fin + 2);
     for (char& c : cabeza) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -158,30 +131,59 @@ std::pair<int, std::string> Http(int puerto, const std::string& metodo, const st
     if (const std::size_t cl = cabeza.find("\r\ncontent-length:"); cl != std::string::npos) {
         const std::size_t largo = std::stoul(cabeza.substr(cl + 17));
         while (respuesta.size() < inicio + largo)
-            if (!Recibir()) break;
-        ::close(s);
+            if (!Recibir()) throw std::runtime_error("an answer of the driver cut short: " + peticion);
         return {estado, respuesta.substr(inicio, largo)};
     }
     if (cabeza.find("transfer-encoding: chunked") == std::string::npos) {
         while (Recibir()) {
         }
-        ::close(s);
         return {estado, respuesta.substr(inicio)};
     }
-    std::string cuerpoRecibido;
+    std::string cuerpo;
     for (std::size_t i = inicio;;) {
         std::size_t eol;
         while ((eol = respuesta.find("\r\n", i)) == std::string::npos)
-            if (!Recibir()) throw std::runtime_error("an answer of the driver cut short");
+            if (!Recibir()) throw std::runtime_error("an answer of the driver cut short: " + peticion);
         const std::size_t largo = std::stoul(respuesta.substr(i, eol - i), nullptr, 16);
-        if (largo == 0) break;
+        if (largo == 0) return {estado, cuerpo};
         while (respuesta.size() < eol + 2 + largo + 2)
-            if (!Recibir()) throw std::runtime_error("an answer of the driver cut short");
-        cuerpoRecibido += respuesta.substr(eol + 2, largo);
+            if (!Recibir()) throw std::runtime_error("an answer of the driver cut short: " + peticion);
+        cuerpo += respuesta.substr(eol + 2, largo);
         i = eol + 2 + largo + 2;
     }
-    ::close(s);
-    return {estado, cuerpoRecibido};
+}
+
+// A socket, closed when it goes away.
+struct Enchufe {
+    int fd;
+    ~Enchufe() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// One HTTP exchange with the loopback port; returns the status and the body
+// (status 0: nothing listens there).
+std::pair<int, std::string> Http(int puerto, const std::string& metodo, const std::string& ruta,
+                                 const std::string& cuerpo) {
+    const Enchufe e{::socket(AF_INET, SOCK_STREAM, 0)};
+    if (e.fd < 0) throw std::runtime_error("no socket");
+    timeval espera{kSegundosRespuesta, 0};
+    ::setsockopt(e.fd, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
+    ::setsockopt(e.fd, SOL_SOCKET, SO_SNDTIMEO, &espera, sizeof espera);
+    sockaddr_in dir{};
+    dir.sin_family = AF_INET;
+    dir.sin_port = htons(static_cast<std::uint16_t>(puerto));
+    dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(e.fd, reinterpret_cast<sockaddr*>(&dir), sizeof dir) != 0) return {0, ""};
+    const std::string peticion = metodo + " " + ruta + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(puerto) +
+                                 "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " +
+                                 std::to_string(cuerpo.size()) + "\r\nConnection: close\r\n\r\n" + cuerpo;
+    for (std::size_t hecho = 0; hecho < peticion.size();) {
+        const ssize_t n = ::send(e.fd, peticion.data() + hecho, peticion.size() - hecho, MSG_NOSIGNAL);
+        if (n <= 0) throw std::runtime_error("cannot send to the driver");
+        hecho += static_cast<std::size_t>(n);
+    }
+    return LeerRespuesta(e.fd, metodo + " " + ruta);
 }
 
 }  // namespace
