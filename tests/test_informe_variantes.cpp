@@ -124,7 +124,8 @@ TEST(InformeVariantes, MarginalFiguresAreTheLargestZ2OfASingleVariableScan) {
     for (const auto& f : var.filas) {
         SCOPED_TRACE(f.at("id"));
         for (int s = 1; s <= kS; ++s)
-            EXPECT_EQ(f.at("marginal_Z2_" + std::to_string(s)), maximos.at(f.at("id"))[static_cast<std::size_t>(s - 1)]);
+            EXPECT_EQ(f.at("marginal_Z2_" + std::to_string(s)),
+                      maximos.at(f.at("id"))[static_cast<std::size_t>(s - 1)]);
     }
 }
 

@@ -57,13 +57,15 @@ std::vector<VariablesInforme::Variable> ContarVariables(const std::vector<FilaIn
                 for (std::size_t j = i + 1; j < k; ++j) {
                     const std::int32_t w = f.X[j];
                     if (w == v) continue;
-                    const auto a = static_cast<std::uint64_t>(std::min(v, w)), b = static_cast<std::uint64_t>(std::max(v, w));
+                    const auto a = static_cast<std::uint64_t>(std::min(v, w)),
+                               b = static_cast<std::uint64_t>(std::max(v, w));
                     parejas.push_back(a << 32 | b);
                 }
             }
         }
     } catch (const std::bad_alloc&) {
-        FaltaMemoria("", "the variables of the report's " + std::to_string(filas.size()) + " rows (--top N keeps fewer)",
+        FaltaMemoria("",
+                     "the variables of the report's " + std::to_string(filas.size()) + " rows (--top N keeps fewer)",
                      MultiplicarSaturado(filas.size(), porFila * sizeof(std::uint64_t)));
     }
     std::sort(parejas.begin(), parejas.end());
@@ -115,8 +117,9 @@ std::vector<std::string> VariablesInforme::Campos(std::size_t i) const {
     const Variable& x = variables_[i];
     const std::string chr = catalogo_.Cromosoma(x.v);
     const std::int64_t pos = catalogo_.Posicion(x.v);
-    std::vector<std::string> r = {catalogo_.Id(x.v), chr.empty() ? "NA" : chr, pos < 0 ? "NA" : std::to_string(pos),
-                                  std::to_string(x.filas), std::to_string(x.socios), texto_(x.mejor)};
+    std::vector<std::string> r = {
+        catalogo_.Id(x.v),       chr.empty() ? "NA" : chr, pos < 0 ? "NA" : std::to_string(pos),
+        std::to_string(x.filas), std::to_string(x.socios), texto_(x.mejor)};
     for (std::int32_t s = 1; s <= c_.p.intNumEstudios; ++s) r.push_back(TextoG(Marginal(x.v, s)));
     return r;
 }
