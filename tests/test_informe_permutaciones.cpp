@@ -320,4 +320,21 @@ TEST(InformePermutaciones, FilesOfOtherInputsMissingPartsAndMixedRunsAreRefusedB
     }
 }
 
+// Permutations cover the hard kind of the combination scan: a file with the
+// fingerprint of a fuzzy run is refused, not read as if it fitted.
+TEST(InformePermutaciones, TheFuzzyKindHasNoPermutations) {
+    Corrida run({"pairs, fuzzy kind", 1, 1, 0, "2.0", 2, 0});
+    ASSERT_EQ(ap::EjecutarTrvxCon(run.dir.Ruta(), {"--checkpoint", "punto.txt"}).estado, 0);
+    std::vector<std::string> huella;
+    const auto lineas = Lineas(ap::LeerFichero(run.dir / "punto.txt"));
+    for (std::size_t i = 1; i < lineas.size() && lineas[i] != "end"; ++i) huella.push_back(lineas[i]);
+    ap::EscribirFichero(run.dir / "permutations.tsv", TextoPermutaciones(std::vector<std::string>(20, "4"), huella));
+    const auto e = run.Informar();
+    EXPECT_EQ(e.estado, 1);
+    EXPECT_NE(e.errorEstandar.find("permutations cover the hard kind of the combination scan; this run is a "
+                                   "combination scan, fuzzy kind"),
+              std::string::npos)
+        << e.errorEstandar;
+}
+
 }  // namespace
