@@ -47,10 +47,14 @@ TEST(Significacion, DirectionIsSameOnlyWhenEveryStudysZHasOneSign) {
         bool misma;
     };
     const Caso casos[] = {
-        {{2.1, 3.4}, true},        {{-2.1, -0.01}, true},    {{2.1, -3.4}, false},  {{-2.1, 3.4}, false},
-        {{0.0, 3.0}, false},       {{-0.0, -3.0}, false},    {{kNaN, 3.0}, false},  {{3.0, -kNaN}, false},
-        {{inf, 1.0}, true},        {{-inf, 1.0}, false},     {{4.0}, true},         {{-4.0}, true},
-        {{0.0}, false},            {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, true}, {{1, 2, 3, -4}, false},
+        {{2.1, 3.4}, true},     {{-2.1, -0.01}, true},
+        {{2.1, -3.4}, false},   {{-2.1, 3.4}, false},
+        {{0.0, 3.0}, false},    {{-0.0, -3.0}, false},
+        {{kNaN, 3.0}, false},   {{3.0, -kNaN}, false},
+        {{inf, 1.0}, true},     {{-inf, 1.0}, false},
+        {{4.0}, true},          {{-4.0}, true},
+        {{0.0}, false},         {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, true},
+        {{1, 2, 3, -4}, false},
     };
     for (const Caso& c : casos) {
         std::string nombre;
@@ -101,12 +105,15 @@ TEST(InformeFiltros, GapLeavesOutPairsCloserThanItOnOneChromosomeAndKeepsThoseEx
     // Distances: 1-2 50 kb, 1-3 49.999 kb, 2-3 1 bp, 1-4 50.001 kb, 5-6 0,
     // 6-7 30 kb; 1-5 on two chromosomes; 8 has no position.
     const Caso casos[] = {
-        {"50", {"rs1-rs2", "rs1-rs4", "rs1-rs5", "rs7-8"},
+        {"50",
+         {"rs1-rs2", "rs1-rs4", "rs1-rs5", "rs7-8"},
          "--gap 50 kb: 4 rows left out, with two variables on one chromosome less than 50 kb apart"},
         {"30", {"rs1-rs2", "rs1-rs3", "rs1-rs4", "rs1-rs5", "rs6-rs7", "rs7-8"}, "--gap 30 kb: 2 rows left out"},
-        {"0.001", {"rs1-rs2", "rs1-rs3", "rs1-rs4", "rs1-rs5", "rs2-rs3", "rs6-rs7", "rs7-8"},
+        {"0.001",
+         {"rs1-rs2", "rs1-rs3", "rs1-rs4", "rs1-rs5", "rs2-rs3", "rs6-rs7", "rs7-8"},
          "--gap 0.001 kb: 1 row left out"},
-        {"0", {"rs1-rs2", "rs1-rs3", "rs1-rs4", "rs1-rs5", "rs2-rs3", "rs5-rs6", "rs6-rs7", "rs7-8"},
+        {"0",
+         {"rs1-rs2", "rs1-rs3", "rs1-rs4", "rs1-rs5", "rs2-rs3", "rs5-rs6", "rs6-rs7", "rs7-8"},
          "--gap 0 kb: 0 rows left out"},
     };
     for (const Caso& c : casos) {
@@ -179,7 +186,8 @@ TEST(InformeFiltros, TopKeepsTheStrongestOfTheRowsTheFiltersKeep) {
 // Circles without a fill: the hollow marks (and the legend's sample).
 std::size_t Huecos(const std::string& svg) {
     std::size_t n = 0;
-    for (const std::string& l : Lineas(svg)) n += l.rfind("<circle", 0) == 0 && l.find("fill=\"none\"") != std::string::npos;
+    for (const std::string& l : Lineas(svg))
+        n += l.rfind("<circle", 0) == 0 && l.find("fill=\"none\"") != std::string::npos;
     return n;
 }
 

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "informe/VariablesInforme.h"
 #include "informe_apoyo.h"
 #include "informe_corrida.h"
 
@@ -47,6 +49,47 @@ std::vector<Esperada> VariablesDe(const Informe& inf, int K) {
         return std::stoi(a.id.substr(2)) < std::stoi(b.id.substr(2));
     });
     return r;
+}
+
+trvx::FilaInforme Fila(double clave, std::vector<std::int32_t> X) {
+    trvx::FilaInforme f;
+    f.clave = clave;
+    for (std::size_t i = 0; i < X.size(); ++i) f.X[i] = X[i];
+    return f;
+}
+
+// The counts of rows and distinct partners, the best figure and the rank
+// order, with variable numbers that fit half a key and with those that do
+// not.
+TEST(ContarVariables, RowsPartnersBestFigureAndRankOrder) {
+    for (const std::int32_t base : {0, 70000}) {
+        SCOPED_TRACE(base);
+        const std::int32_t a = base + 3, b = base + 5, c = base + 9, d = base + 1;
+        const std::vector<trvx::FilaInforme> filas = {
+            Fila(12, {a, b, c}), Fila(7, {a, b, d}), Fila(NAN, {a, c, d}), Fila(9, {b, a, c}), Fila(NAN, {d, c, b}),
+        };
+        const auto r = trvx::ContarVariables(filas, 3, base + 10);
+        ASSERT_EQ(r.size(), 4u);
+        // a, b and c are in four rows each (best 12, 12, 12: by number), d in three.
+        EXPECT_EQ(r[0].v, a);
+        EXPECT_EQ(r[1].v, b);
+        EXPECT_EQ(r[2].v, c);
+        EXPECT_EQ(r[3].v, d);
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(r[i].filas, 4u);
+            EXPECT_EQ(r[i].socios, 3u) << "a pair met in several rows counts once";
+            EXPECT_EQ(r[i].mejor, 12.0);
+        }
+        EXPECT_EQ(r[3].filas, 3u);
+        EXPECT_EQ(r[3].socios, 3u);
+        EXPECT_EQ(r[3].mejor, 7.0) << "NaN rows give no best figure";
+    }
+    const auto solo = trvx::ContarVariables({Fila(NAN, {4, 2}), Fila(5, {2, 6})}, 2, 10);
+    ASSERT_EQ(solo.size(), 3u);
+    EXPECT_EQ(solo[0].v, 2);
+    EXPECT_EQ(solo[1].v, 6) << "the larger best figure first";
+    EXPECT_EQ(solo[2].v, 4);
+    EXPECT_TRUE(std::isnan(solo[2].mejor));
 }
 
 struct CasoVariantes {
@@ -124,7 +167,8 @@ TEST(InformeVariantes, MarginalFiguresAreTheLargestZ2OfASingleVariableScan) {
     for (const auto& f : var.filas) {
         SCOPED_TRACE(f.at("id"));
         for (int s = 1; s <= kS; ++s)
-            EXPECT_EQ(f.at("marginal_Z2_" + std::to_string(s)), maximos.at(f.at("id"))[static_cast<std::size_t>(s - 1)]);
+            EXPECT_EQ(f.at("marginal_Z2_" + std::to_string(s)),
+                      maximos.at(f.at("id"))[static_cast<std::size_t>(s - 1)]);
     }
 }
 

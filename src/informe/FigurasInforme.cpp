@@ -183,7 +183,8 @@ std::string Manhattan(const MarcoFigura& m, const std::vector<FilaInforme>& fila
     GraficoSVG g(ancho, alto);
     const double arriba = Encabezado(g, m, ancho);
     const Area a{90, arriba, 1070, alto - arriba - 84};
-    const double tope = Maximo(filas, std::max(m.umbral, m.nivelFamilia.value_or(m.umbral))) * 1.22;  // room for the legend
+    // Room above the strongest row, and the family-wise level, for the legend.
+    const double tope = Maximo(filas, std::max(m.umbral, m.nivelFamilia.value_or(m.umbral))) * 1.22;
     auto X = [&](double c) { return a.x + a.w * (c / mapa.Longitud()); };
     const auto& cromosomas = mapa.Cromosomas();
     for (std::size_t i = 1; i < cromosomas.size(); i += 2)
@@ -192,7 +193,10 @@ std::string Manhattan(const MarcoFigura& m, const std::vector<FilaInforme>& fila
     g.Linea(a.x, a.y + a.h, a.x + a.w, a.y + a.h, "#333");
     EjeGenomaHorizontal(g, mapa, a.x, a.w, a.y + a.h, X, "");
     LineaUmbralHorizontal(g, a, m, tope);
-    if (m.nivelFamilia) g.Linea(a.x, YDe(a, *m.nivelFamilia, tope), a.x + a.w, YDe(a, *m.nivelFamilia, tope), kFamilia, 2);
+    if (m.nivelFamilia) {
+        const double y = YDe(a, *m.nivelFamilia, tope);
+        g.Linea(a.x, y, a.x + a.w, y, kFamilia, 2);
+    }
     const auto puntos = Puntos(filas, 2, [&](const FilaInforme& f) {
         const double c = mapa.Coordenada(f.X[0]);
         return std::make_pair(c < 0 ? -1.0 : X(c), YDe(a, f.clave, tope));
@@ -371,7 +375,8 @@ std::string Barras(const MarcoFigura& m, const std::vector<FilaInforme>& filas,
     g.Linea(x, yl + 6, x + 16, yl + 6, kUmbral, 1.5, "6 4");
     g.Texto(x + 22, yl + 11, m.textoUmbral, 12);
     if (m.nivelFamilia) g.Linea(X(*m.nivelFamilia), a.y, X(*m.nivelFamilia), a.y + a.h, kFamilia, 2);
-    const bool opuestas = HayOpuestas(m, std::vector<FilaInforme>(filas.begin(), filas.begin() + static_cast<std::ptrdiff_t>(n)));
+    const bool opuestas =
+        HayOpuestas(m, std::vector<FilaInforme>(filas.begin(), filas.begin() + static_cast<std::ptrdiff_t>(n)));
     if (opuestas || m.nivelFamilia) {
         g.Tamano(ancho, yl + 30 + (opuestas ? 20 : 0) + (m.nivelFamilia ? 20 : 0));
         LeyendaSignificacion(g, a.x, yl + 36, m, opuestas);

@@ -4,8 +4,8 @@
 
 namespace trvx {
 
-FiltrosInforme::FiltrosInforme(const CatalogoVariables& catalogo, std::int32_t numVariables, int K,
-                               double distanciaKb, bool mismaDireccion)
+FiltrosInforme::FiltrosInforme(const CatalogoVariables& catalogo, std::int32_t numVariables, int K, double distanciaKb,
+                               bool mismaDireccion)
     : K_(K), distancia_(distanciaKb * 1000.0), mismaDireccion_(mismaDireccion) {
     if (!(distancia_ > 0)) return;
     const std::size_t V = static_cast<std::size_t>(numVariables < 0 ? 0 : numVariables);

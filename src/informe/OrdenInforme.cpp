@@ -188,7 +188,7 @@ void EscribirSVG(FicheroProvisional& fichero, const CorridaInforme& c, const Est
         m.subtitulos.push_back(perm->Linea());
         if (const auto x = perm->Nivel5()) {
             m.nivelFamilia = *x;
-            m.textoFamilia = "family-wise 5% (" + std::to_string(perm->N()) + " permutations): Z\xC2\xB2 \xE2\x89\xA5 " + G(*x);
+            m.textoFamilia = "family-wise 5%: Z\xC2\xB2 \xE2\x89\xA5 " + G(*x);
             m.destacada = [perm](const FilaInforme& f) { return perm->Familiar5(f.clave); };
         }
     }

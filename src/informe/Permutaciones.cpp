@@ -100,10 +100,12 @@ public:
     }
 
     FicheroPermutaciones Fin() {
-        if (estado_ != kFilas) Fallar("the file ends before the row \"permutation<TAB>max_min_Z2\"");
+        if (estado_ != kFilas)
+            throw ErrorFatal("", ruta_ + ": the file ends at line " + std::to_string(n_) +
+                                     ", before the row \"permutation<TAB>max_min_Z2\"; it is no permutations file");
         if (f_.maximos.size() != Esperadas())
-            throw ErrorFatal("", ruta_ + ": permutation " + std::to_string(Siguiente()) + " is missing (the file ends at line " +
-                                     std::to_string(n_) + ")");
+            throw ErrorFatal("", ruta_ + ": permutation " + std::to_string(Siguiente()) +
+                                     " is missing (the file ends at line " + std::to_string(n_) + ")");
         return std::move(f_);
     }
 
@@ -126,7 +128,8 @@ private:
     }
     void Parte(std::string_view t) {
         const std::size_t de = t.find(" of ");
-        const auto k = Natural(t.substr(0, de)), p = de == std::string_view::npos ? std::nullopt : Natural(t.substr(de + 4));
+        const auto k = Natural(t.substr(0, de)),
+                   p = de == std::string_view::npos ? std::nullopt : Natural(t.substr(de + 4));
         if (!k || !p || *k < 1 || *k > *p) Fallar("\"" + CitaLinea(t) + "\" is no part K of P");
         f_.parte = *k;
         f_.partes = *p;
@@ -231,7 +234,8 @@ std::optional<double> MaximosPermutados::Nivel5() const {
 }
 
 std::string MaximosPermutados::Linea() const {
-    std::string r = "permutations: " + std::to_string(n_) + " (seed " + std::to_string(semilla_) + "); family-wise 5%: ";
+    std::string r =
+        "permutations: " + std::to_string(n_) + " (seed " + std::to_string(semilla_) + "); family-wise 5%: ";
     if (const auto x = Nivel5()) return r + "min_Z2 >= " + TextoG(*x);
     const double menor = 1.0 / (static_cast<double>(n_) + 1.0);
     if (menor > 0.05)
@@ -274,7 +278,8 @@ std::string NombreDeParte(std::uint64_t k, std::uint64_t p) {
 std::string NombreDePartes(std::uint64_t p) { return "permutations.part-K-of-" + std::to_string(p) + ".tsv"; }
 
 // The whole run from its parts: every part of one split, of one run.
-FicheroPermutaciones UnirPartes(const std::string& dir, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& nombres) {
+FicheroPermutaciones UnirPartes(const std::string& dir,
+                                const std::vector<std::pair<std::uint64_t, std::uint64_t>>& nombres) {
     std::uint64_t P = 0;
     for (const auto& [k, p] : nombres) {
         if (P != 0 && p != P)
@@ -291,16 +296,18 @@ FicheroPermutaciones UnirPartes(const std::string& dir, const std::vector<std::p
                                      std::to_string(P) + " are needed for the family-wise p-values");
         FicheroPermutaciones f = LeerFicheroPermutaciones(ruta);
         if (f.parte != k || f.partes != P)
-            throw ErrorFatal("", ruta + " says it is " + (f.partes == 0 ? std::string("the whole run") :
-                                     "part " + std::to_string(f.parte) + " of " + std::to_string(f.partes)));
+            throw ErrorFatal(
+                "", ruta + " says it is " +
+                        (f.partes == 0 ? std::string("the whole run")
+                                       : "part " + std::to_string(f.parte) + " of " + std::to_string(f.partes)));
         if (!partes.empty()) {
             const FicheroPermutaciones& a = partes.front();
             if (f.permutaciones != a.permutaciones || f.semilla != a.semilla || f.estudios != a.estudios ||
                 f.grupos != a.grupos || f.analisis != a.analisis || f.entradas != a.entradas)
-                throw ErrorFatal("", ruta + " and " + dir + NombreDeParte(1, P) +
-                                         " are parts of different runs (N " + std::to_string(f.permutaciones) + " and " +
-                                         std::to_string(a.permutaciones) + ", seed " + std::to_string(f.semilla) +
-                                         " and " + std::to_string(a.semilla) + ", or other inputs)");
+                throw ErrorFatal("", ruta + " and " + dir + NombreDeParte(1, P) + " are parts of different runs (N " +
+                                         std::to_string(f.permutaciones) + " and " + std::to_string(a.permutaciones) +
+                                         ", seed " + std::to_string(f.semilla) + " and " + std::to_string(a.semilla) +
+                                         ", or other inputs)");
         }
         partes.push_back(std::move(f));
     }
@@ -308,8 +315,7 @@ FicheroPermutaciones UnirPartes(const std::string& dir, const std::vector<std::p
     r.parte = r.partes = 0;
     r.maximos.clear();
     // Permutation p is the ((p - 1) div P)-th row of part ((p - 1) mod P) + 1.
-    for (std::uint64_t p = 0; p < r.permutaciones; ++p)
-        r.maximos.push_back(partes[p % P].maximos[p / P]);
+    for (std::uint64_t p = 0; p < r.permutaciones; ++p) r.maximos.push_back(partes[p % P].maximos[p / P]);
     return r;
 }
 
@@ -335,9 +341,10 @@ std::optional<MaximosPermutados> CargarPermutaciones(const CorridaInforme& c) {
     }
     // The fingerprint that the batch takes in the run directory: its paths
     // as DatosEntrada.txt writes them, the files looked up from there.
-    const std::vector<std::string> huella = Lineas(HuellaEntradas(c.p, ConfiguracionDe(c.p), "DatosEntrada.txt", c.dir));
+    const std::vector<std::string> huella =
+        Lineas(HuellaEntradas(c.p, ConfiguracionDe(c.p), "DatosEntrada.txt", c.dir));
     if (f.entradas != huella) {
-        const std::string que = DiferenciaHuellas(f.entradas, huella, "the permutations");
+        const std::string que = DiferenciaHuellas(f.entradas, huella, "the permutations file");
         throw ErrorFatal("", ruta + " belongs to other inputs: " + (que.empty() ? "its input lines differ" : que) +
                                  "; run the permutations again for these inputs, or remove the file");
     }

@@ -30,48 +30,76 @@ std::string TextoG(double v) {
 
 }  // namespace
 
+namespace {
+
+// Gives each variable of `r` its distinct partners. Every pair of distinct
+// variables of a row is filed under its smaller number (a counting sort over
+// the variables), then each variable's list of larger partners is sorted
+// and made unique: each partner left counts for both of the pair.
+void ContarSocios(const std::vector<FilaInforme>& filas, std::size_t k, const std::vector<std::int64_t>& lugar,
+                  std::vector<VariablesInforme::Variable>& r) {
+    const std::size_t porFila = k * (k - 1) / 2;
+    std::vector<std::uint64_t> inicio;
+    std::vector<std::int32_t> socios;
+    const auto pareja = [&](const FilaInforme& f, std::size_t i, std::size_t j) {
+        return std::minmax(f.X[i], f.X[j]);
+    };
+    try {
+        inicio.assign(lugar.size() + 1, 0);
+        for (const FilaInforme& f : filas)
+            for (std::size_t i = 0; i < k; ++i)
+                for (std::size_t j = i + 1; j < k; ++j)
+                    if (f.X[i] != f.X[j]) ++inicio[static_cast<std::size_t>(pareja(f, i, j).first) + 1];
+        for (std::size_t v = 1; v < inicio.size(); ++v) inicio[v] += inicio[v - 1];
+        socios.resize(inicio.back());
+    } catch (const std::bad_alloc&) {
+        FaltaMemoria("",
+                     "the pairs of variables of the report's " + std::to_string(filas.size()) +
+                         " rows (--top N keeps fewer)",
+                     MultiplicarSaturado(filas.size(), porFila * sizeof(std::int32_t)));
+    }
+    std::vector<std::uint64_t> lleno(inicio.begin(), inicio.end() - 1);
+    for (const FilaInforme& f : filas)
+        for (std::size_t i = 0; i < k; ++i)
+            for (std::size_t j = i + 1; j < k; ++j)
+                if (f.X[i] != f.X[j]) {
+                    const auto [a, b] = pareja(f, i, j);
+                    socios[lleno[static_cast<std::size_t>(a)]++] = b;
+                }
+    for (std::size_t a = 0; a + 1 < inicio.size(); ++a) {
+        const auto ini = socios.begin() + static_cast<std::ptrdiff_t>(inicio[a]);
+        const auto fin = socios.begin() + static_cast<std::ptrdiff_t>(inicio[a + 1]);
+        if (ini == fin) continue;
+        std::sort(ini, fin);
+        const auto unicos = std::unique(ini, fin);
+        r[static_cast<std::size_t>(lugar[a])].socios += static_cast<std::uint64_t>(unicos - ini);
+        for (auto b = ini; b != unicos; ++b) ++r[static_cast<std::size_t>(lugar[static_cast<std::size_t>(*b)])].socios;
+    }
+}
+
+}  // namespace
+
 std::vector<VariablesInforme::Variable> ContarVariables(const std::vector<FilaInforme>& filas, int K,
                                                         std::int32_t numVariables) {
     const std::size_t k = static_cast<std::size_t>(K);
+    const std::size_t V = static_cast<std::size_t>(std::max<std::int32_t>(numVariables, 0));
     // Element v: the variable's place in `r`, or -1 while it has not been met.
-    std::vector<std::int64_t> lugar;
+    std::vector<std::int64_t> lugar(V + 1, -1);
     std::vector<VariablesInforme::Variable> r;
-    // Every pair of distinct variables of a row once, the smaller number in
-    // the high half: sorted and made unique, each gives a partner to both.
-    std::vector<std::uint64_t> parejas;
-    const std::uint64_t porFila = k * (k - 1) / 2;
-    try {
-        lugar.assign(static_cast<std::size_t>(std::max<std::int32_t>(numVariables, 0)) + 1, -1);
-        parejas.reserve(filas.size() * porFila);
-        for (const FilaInforme& f : filas) {
-            for (std::size_t i = 0; i < k; ++i) {
-                const std::int32_t v = f.X[i];
-                std::int64_t& l = lugar[static_cast<std::size_t>(v)];
-                if (l < 0) {
-                    l = static_cast<std::int64_t>(r.size());
-                    r.push_back({v, 0, 0, NAN});
-                }
-                VariablesInforme::Variable& x = r[static_cast<std::size_t>(l)];
-                ++x.filas;
-                if (!std::isnan(f.clave) && (std::isnan(x.mejor) || f.clave > x.mejor)) x.mejor = f.clave;
-                for (std::size_t j = i + 1; j < k; ++j) {
-                    const std::int32_t w = f.X[j];
-                    if (w == v) continue;
-                    const auto a = static_cast<std::uint64_t>(std::min(v, w)), b = static_cast<std::uint64_t>(std::max(v, w));
-                    parejas.push_back(a << 32 | b);
-                }
+    for (const FilaInforme& f : filas) {
+        for (std::size_t i = 0; i < k; ++i) {
+            const std::int32_t v = f.X[i];
+            std::int64_t& l = lugar[static_cast<std::size_t>(v)];
+            if (l < 0) {
+                l = static_cast<std::int64_t>(r.size());
+                r.push_back({v, 0, 0, NAN});
             }
+            VariablesInforme::Variable& x = r[static_cast<std::size_t>(l)];
+            ++x.filas;
+            if (!std::isnan(f.clave) && (std::isnan(x.mejor) || f.clave > x.mejor)) x.mejor = f.clave;
         }
-    } catch (const std::bad_alloc&) {
-        FaltaMemoria("", "the variables of the report's " + std::to_string(filas.size()) + " rows (--top N keeps fewer)",
-                     MultiplicarSaturado(filas.size(), porFila * sizeof(std::uint64_t)));
     }
-    std::sort(parejas.begin(), parejas.end());
-    parejas.erase(std::unique(parejas.begin(), parejas.end()), parejas.end());
-    for (const std::uint64_t p : parejas) {
-        ++r[static_cast<std::size_t>(lugar[static_cast<std::size_t>(p >> 32)])].socios;
-        ++r[static_cast<std::size_t>(lugar[static_cast<std::size_t>(p & 0xFFFFFFFFu)])].socios;
-    }
+    ContarSocios(filas, k, lugar, r);
     std::sort(r.begin(), r.end(), AntesVariable);
     return r;
 }
@@ -115,9 +143,16 @@ std::vector<std::string> VariablesInforme::Campos(std::size_t i) const {
     const Variable& x = variables_[i];
     const std::string chr = catalogo_.Cromosoma(x.v);
     const std::int64_t pos = catalogo_.Posicion(x.v);
-    std::vector<std::string> r = {catalogo_.Id(x.v), chr.empty() ? "NA" : chr, pos < 0 ? "NA" : std::to_string(pos),
-                                  std::to_string(x.filas), std::to_string(x.socios), texto_(x.mejor)};
+    std::vector<std::string> r = {
+        catalogo_.Id(x.v),       chr.empty() ? "NA" : chr, pos < 0 ? "NA" : std::to_string(pos),
+        std::to_string(x.filas), std::to_string(x.socios), texto_(x.mejor)};
     for (std::int32_t s = 1; s <= c_.p.intNumEstudios; ++s) r.push_back(TextoG(Marginal(x.v, s)));
+    return r;
+}
+
+std::vector<std::vector<std::string>> VariablesInforme::Primeras(std::size_t n) const {
+    std::vector<std::vector<std::string>> r;
+    for (std::size_t i = 0; i < n && i < variables_.size(); ++i) r.push_back(Campos(i));
     return r;
 }
 

@@ -41,6 +41,8 @@ public:
     // The fields of the i-th variable in rank order (i from 0), as the file
     // holds them.
     std::vector<std::string> Campos(std::size_t i) const;
+    // The fields of the first `n` variables (all when fewer), in rank order.
+    std::vector<std::vector<std::string>> Primeras(std::size_t n) const;
     // The "#" lines that explain the table (without "# ").
     std::vector<std::string> Comentarios(const std::string& analisis) const;
     // The whole file: comments, header row, rows.

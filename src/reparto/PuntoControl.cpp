@@ -181,7 +181,8 @@ PuntoControl PuntoControl::Abrir(const std::string& ruta, const std::string& hue
     const std::vector<std::string> antes(lineas.begin() + 1, lineas.begin() + static_cast<std::ptrdiff_t>(fin));
     const auto ahora = Lineas(huella);
     if (antes != ahora)
-        throw ErrorFatal("", "checkpoint " + ruta + " belongs to other inputs: " + DiferenciaHuellas(antes, ahora, "the checkpoint") +
+        throw ErrorFatal("", "checkpoint " + ruta +
+                                 " belongs to other inputs: " + DiferenciaHuellas(antes, ahora, "the checkpoint") +
                                  "; remove it (or name another file) to start the run afresh");
 
     PuntoControl pc;
