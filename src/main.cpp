@@ -1,6 +1,6 @@
 // Entry point. Without arguments: read the run parameters, echo them, run one
-// analysis. With arguments: a subcommand (import, report), --help, --version,
-// or options of the batch run.
+// analysis. With arguments: a subcommand (import, run, report), --help,
+// --version, or options of the batch run.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,12 +8,10 @@
 #include "control/AtenderFallos.h"
 #include "control/Ayuda.h"
 #include "control/LineaOrdenes.h"
-#include "control/OpcionesLote.h"
 #include "importar/OrdenImportar.h"
 #include "informe/OrdenInforme.h"
-#include "lote/EjecutarLote.h"
+#include "lote/OrdenEjecutar.h"
 #include "lote/Version.h"
-#include "reparto/Coordinacion.h"
 
 namespace {
 
@@ -23,6 +21,7 @@ int Despachar(const std::vector<std::string>& args) {
     if (!args.empty()) {
         const std::vector<std::string> resto(args.begin() + 1, args.end());
         if (args[0] == "import") return OrdenImportar(resto);
+        if (args[0] == "run") return OrdenEjecutar(resto);
         if (args[0] == "report") return OrdenInforme(resto);
         if (args[0] == "--help" || args[0] == "-h") {
             std::fputs(TextoUso().c_str(), stdout);
@@ -33,10 +32,7 @@ int Despachar(const std::vector<std::string>& args) {
             return 0;
         }
     }
-    const OpcionesLote opciones = AnalizarOpcionesLote(args);
-    CoordinacionLocal coordinacion(opciones.parte, opciones.numPartes);
-    EjecutarLote(opciones, coordinacion);
-    return 0;
+    return EjecutarLoteLocal(args);
 }
 
 }  // namespace

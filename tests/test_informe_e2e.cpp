@@ -13,132 +13,13 @@
 
 #include "Apoyo.h"
 #include "informe_apoyo.h"
+#include "informe_corrida.h"
 
 namespace ap = trvx::apoyo;
 using namespace informe_apoyo;
+using namespace informe_corrida;
 
 namespace {
-
-constexpr int kV = 8, kS = 2, kN = 40;
-
-// Alleles of variable v: one- and multi-letter ones.
-std::pair<std::string, std::string> Alelos(int v) {
-    static const char* const a[kV][2] = {{"A", "G"}, {"C", "T"}, {"AT", "A"}, {"G", "C"},
-                                         {"T", "A"}, {"A", "C"}, {"G", "T"},  {"C", "G"}};
-    return {a[v - 1][0], a[v - 1][1]};
-}
-std::string Id(int v) { return "rs" + std::to_string(100 + v); }
-std::string Chr(int v) { return v <= 3 ? "2" : v <= 6 ? "10" : "X"; }
-std::string Pos(int v) { return std::to_string(1000 * v + 7); }
-std::string Genotipo(int v, int g) {
-    const auto [a, b] = Alelos(v);
-    const std::string x = g == 3 ? b : a, y = g == 1 ? a : b;
-    return a.size() > 1 || b.size() > 1 ? x + "/" + y : x + y;
-}
-
-std::string TextoVariables() {
-    std::string t = "variable\tid\tchr\tpos\tallele1\tallele2\n";
-    for (int v = 1; v <= kV; ++v) {
-        const auto [a, b] = Alelos(v);
-        t += std::to_string(v) + "\t" + Id(v) + "\t" + Chr(v) + "\t" + Pos(v) + "\t" + a + "\t" + b + "\n";
-    }
-    return t;
-}
-
-struct Caso {
-    const char* nombre;
-    int orden, tipo, origen;
-    std::string umbral;
-    int procesos = 1, filtro = 1, simultaneo = 0;
-};
-
-// A run directory whose DatosEntrada.txt names its directories relative to
-// itself, with random studies in which variable 2 is planted.
-struct Corrida {
-    ap::DirectorioTemporal dir;
-    ap::Parametros p;
-
-    explicit Corrida(const Caso& c, unsigned semilla = 11) {
-        std::mt19937_64 azar(semilla);
-        std::vector<ap::Matriz> F, C, CF;
-        for (int s = 0; s < kS; ++s) {
-            F.push_back(ap::MatrizAleatoria(azar, kV, kN));
-            C.push_back(ap::MatrizAleatoria(azar, kV, kN));
-            CF.push_back(ap::MatrizAleatoria(azar, kV, kN));
-            for (int j = 0; j < kN / 2; ++j) F.back()[1][static_cast<std::size_t>(j)] = '1';
-        }
-        ap::EscribirEstudios(dir / "entrada", F, C, CF);
-        ap::CrearSubdirectoriosSalida(dir / "salida");
-        p.numVariables = kV;
-        p.orden = c.orden;
-        p.tipoProceso = c.tipo;
-        p.origen = c.origen;
-        p.simultaneo = c.simultaneo;
-        p.numEstudios = kS;
-        p.nF = p.nC = p.nCF = kN;
-        p.umbralZ2 = c.umbral;
-        p.umbralMonogenico = c.umbral;
-        p.intermedios = 1;
-        p.filtro = c.filtro;
-        p.numProcesos = c.procesos;
-        p.numModelos = 3;
-        p.rutaEntrada = "entrada";
-        p.rutaSalida = "salida";
-        ap::EscribirFichero(dir / "DatosEntrada.txt", ap::TextoDatosEntrada(p));
-    }
-    void Escanear() {
-        const auto e = ap::EjecutarTrvx(dir.Ruta());
-        ASSERT_EQ(e.estado, 0) << e.salidaEstandar << e.errorEstandar;
-    }
-    // The report, run from another directory with the run directory named.
-    ap::Ejecucion Informar(std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {"report", dir.Ruta()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        return ap::EjecutarTrvxCon(ap::DirectorioTemporal().Ruta(), args);
-    }
-    // PosHoc.txt of a post-hoc run over `lista`, in a directory of its own.
-    std::map<std::string, std::vector<std::string>> PosHoc(const std::vector<std::string>& lista, int K) {
-        ap::DirectorioTemporal ph;
-        std::string texto;
-        for (const auto& l : lista) texto += l + "\n";
-        ap::EscribirFichero(ph / "lista.txt", texto);
-        ap::CrearDirectorio(ph / "salida");
-        ap::Parametros q = p;
-        q.orden = K - 1;
-        q.origen = 2;
-        q.filtro = 0;
-        q.rutaEntrada = dir / "entrada";
-        q.rutaSalida = ph / "salida";
-        q.rutaPostHoc = ph / "lista.txt";
-        ap::EscribirFichero(ph / "DatosEntrada.txt", ap::TextoDatosEntrada(q));
-        const auto e = ap::EjecutarTrvx(ph.Ruta());
-        EXPECT_EQ(e.estado, 0) << e.errorEstandar;
-        return LeerPosHoc(ph / "salida/PosHoc.txt", K);
-    }
-};
-
-double Numero(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
-
-std::string TextoG(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%g", v);
-    return buf;
-}
-
-// The picture is well-formed XML for a real parser, a real renderer turns
-// it into a PNG, and that PNG shows a picture, not a blank page.
-void ComprobarImagen(const std::string& svg, const std::string& debeDecir) {
-    ASSERT_TRUE(ap::Existe(svg));
-    EXPECT_EQ(Sistema("xmllint --noout '" + svg + "'"), 0) << svg;
-    const std::string png = svg + ".png";
-    ASSERT_EQ(Sistema("rsvg-convert -o '" + png + "' '" + svg + "'"), 0);
-    const Imagen img = MedirPNG(png);
-    EXPECT_GE(img.ancho, 800u);
-    EXPECT_GE(img.alto, 200u);
-    EXPECT_GE(img.colores, 8u) << "a picture with so few colours is blank or nearly";
-    EXPECT_GT(img.tinta, 0.01);
-    EXPECT_NE(ap::LeerFichero(svg).find(debeDecir), std::string::npos) << debeDecir;
-}
 
 // ---- the combination scan and the conditional analysis ---------------------
 
@@ -150,8 +31,6 @@ const Caso kCasosCombinacion[] = {
     {"conditional analysis, conditional variant", 1, 0, 1, "2.0", 2},
     {"conditional analysis, simultaneous triples", 2, 0, 1, "1.5", 1, 0, 1},
 };
-
-void PrintTo(const Caso& c, std::ostream* os) { *os << c.nombre; }
 
 int VariablesDe(const Caso& c) { return c.origen == 1 && c.simultaneo == 0 ? 2 : c.orden + 1; }
 
@@ -186,9 +65,10 @@ TEST_P(InformeCombinaciones, EveryFigureIsTheAnalysesOwnAndRowsAreRanked) {
     for (int s = 1; s <= kS; ++s)
         for (const char* n : {"cases_", "cases_missing_", "controls_", "controls_missing_", "OR_", "Z_", "Z2_", "p_"})
             columnas.push_back(n + std::to_string(s));
-    columnas.push_back("min_Z2");
+    for (const char* n : {"min_Z2", "p_joint", "p_bonferroni", "direction"}) columnas.push_back(n);
     if (c.filtro) columnas.push_back("filter");
     EXPECT_EQ(inf.columnas, columnas);
+    const double pruebas = PruebasDeCabecera(inf);
 
     const auto poshoc = run.PosHoc(resultados, K);
     const auto intermedios = LeerIntermedios(salida, K, trabajadores);
@@ -243,6 +123,7 @@ TEST_P(InformeCombinaciones, EveryFigureIsTheAnalysesOwnAndRowsAreRanked) {
             minimo = std::min(minimo, Numero(f.at("Z2_" + n)));
         }
         EXPECT_EQ(Numero(f.at("min_Z2")), minimo);
+        ComprobarSignificacion(f, kS, pruebas);
         if (c.filtro) {
             const bool enOK = std::count(ok.begin(), ok.end(), linea) > 0;
             const bool enError = std::count(error.begin(), error.end(), linea) > 0;
@@ -323,7 +204,7 @@ TEST(Informe, NoResultsGiveTheHeaderAndAFrameSayingSo) {
         const Informe inf = LeerInforme(run.dir / "report.tsv");
         EXPECT_TRUE(inf.filas.empty());
         EXPECT_EQ(inf.columnas.front(), "rank");
-        EXPECT_EQ(inf.columnas.back(), c.filtro ? "filter" : "min_Z2");
+        EXPECT_EQ(inf.columnas.back(), c.filtro ? "filter" : "direction");
         ComprobarImagen(run.dir / "report.svg", "no results");
     }
 }
@@ -557,6 +438,18 @@ const Fallo kFallos[] = {
      1,
      "no column \"pos\"",
      [](Corrida& r) { ap::EscribirFichero(r.dir / "variables.tsv", "variable\tid\tchr\tallele1\tallele2\n"); }},
+    {"a gap below 0", {"--gap", "-1"}, 2, "--gap takes a distance in kb of at least 0", nullptr},
+    {"a gap that is not a number", {"--gap", "far"}, 2, "--gap takes a number", nullptr},
+    {"a direction other than same", {"--direction", "opposite"}, 2, "--direction takes \"same\"", nullptr},
+    {"a gap without positions", {"--gap", "10"}, 1, "--gap needs the positions of the variables", nullptr},
+    {"a direction for rows without one",
+     {"--direction", "same"},
+     1,
+     "chi-square ratio scan, pairs have no effect direction",
+     [](Corrida& r) {
+         r.p.tipoProceso = 3;
+         ap::EscribirFichero(r.dir / "DatosEntrada.txt", ap::TextoDatosEntrada(r.p));
+     }},
 };
 
 TEST(Informe, FailuresEndWithTheirStatusAndLeaveNoReport) {
@@ -571,6 +464,8 @@ TEST(Informe, FailuresEndWithTheirStatusAndLeaveNoReport) {
         EXPECT_NE(e.errorEstandar.find(f.dice), std::string::npos) << e.errorEstandar;
         EXPECT_FALSE(ap::Existe(run.dir / "report.tsv"));
         EXPECT_FALSE(ap::Existe(run.dir / "report.svg"));
+        EXPECT_FALSE(ap::Existe(run.dir / "report.html"));
+        EXPECT_FALSE(ap::Existe(run.dir / "report-variants.tsv"));
         EXPECT_FALSE(ap::Existe(run.dir / "report.tsv.tmp"));
     }
 }

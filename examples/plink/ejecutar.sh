@@ -14,8 +14,8 @@ echo "1. import"
 sed 's/^/  /' "$trabajo/import.log"
 
 echo
-echo "2. scan (trvx in $trabajo)"
-(cd "$trabajo" && "$binario" >/dev/null)
+echo "2. scan (trvx run $trabajo)"
+"$binario" run "$trabajo" >/dev/null
 echo "  pairs found (variable group variable group, then the variant ids):"
 cat "$trabajo"/out/Resultados/Res_*.txt | while read -r x1 g1 x2 g2; do
   id1=$(awk -F'\t' -v v="$x1" '$1 == v { print $2 }' "$trabajo/variables.tsv")
@@ -28,6 +28,7 @@ echo "3. report"
 "$binario" report "$trabajo"
 echo "  table:   $trabajo/report.tsv"
 echo "  picture: $trabajo/report.svg"
+echo "  page:    $trabajo/report.html"
 echo "  top of the table (some of its columns):"
 awk -F'\t' -v cols="rank id_1 genotype_1 id_2 genotype_2 OR_1 Z2_1 OR_2 Z2_2 min_Z2" '
   /^#/ { next }

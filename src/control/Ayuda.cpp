@@ -25,6 +25,8 @@ std::string TextoUso() {
            "         --seed S            seed of the relabellings (default 1)\n"
            "       trvx import ...       turn PLINK or VCF/BCF data into a run directory\n"
            "                             (trvx import --help)\n"
+           "       trvx run [DIR] ...    the same run in the run directory DIR (default .),\n"
+           "                             as cd DIR && trvx [options]\n"
            "       trvx report [DIR] ... ranked, named results and a picture of a finished run\n"
            "                             (trvx report --help)\n"
            "       trvx --help           this text\n"

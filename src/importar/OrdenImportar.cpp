@@ -184,6 +184,7 @@ int OrdenImportar(const std::vector<std::string>& args) {
     destino.Terminar(ComponerDatosEntrada(o.ajustes, r), individuos, registro);
     std::printf("trvx import: %s written: %lld variables, %zu studies\n", o.out.c_str(),
                 static_cast<long long>(r.variables), reparto.estudios.size());
+    std::printf("next: trvx run %s, then trvx report %s\n", o.out.c_str(), o.out.c_str());
     return 0;
 }
 

@@ -10,6 +10,7 @@ namespace trvx {
 
 void Clasificacion::Anadir(const FilaInforme& f) {
     ++vistas_;
+    if (filtro_ && !filtro_->Admite(f)) return;
     try {
         if (!limite_) {
             filas_.push_back(f);

@@ -23,6 +23,8 @@ struct FilaInforme {
     std::array<std::int8_t, 5> G{};
     std::int32_t modelo = -1;  // index of the model (epistatic-model scan)
     Veredicto veredicto = Veredicto::kNinguno;
+    // The studies' effects do not all point one way (combination rows).
+    bool opuesta = false;
 };
 
 // True when `a` ranks before `b`.
@@ -33,18 +35,29 @@ inline bool VaAntes(const FilaInforme& a, const FilaInforme& b) {
     return a.orden < b.orden;
 }
 
+// Decides which rows the report leaves out before it ranks them.
+class FiltroFilas {
+public:
+    virtual ~FiltroFilas() = default;
+    virtual bool Admite(const FilaInforme& f) = 0;
+};
+
 class Clasificacion {
 public:
-    // nullopt: keep every row.
-    explicit Clasificacion(std::optional<std::uint64_t> limite) : limite_(limite) {}
+    // nullopt: keep every row. `filtro`, when given, must outlive this; the
+    // rows it refuses are not ranked, so that a limit keeps the strongest
+    // of the rest.
+    explicit Clasificacion(std::optional<std::uint64_t> limite, FiltroFilas* filtro = nullptr)
+        : limite_(limite), filtro_(filtro) {}
     void Anadir(const FilaInforme& f);
-    // Rows added so far (kept or not).
+    // Rows added so far (kept, left out or refused by the filter).
     std::uint64_t Vistas() const { return vistas_; }
     // The kept rows, ranked; the container is left empty.
     std::vector<FilaInforme> Ordenadas();
 
 private:
     std::optional<std::uint64_t> limite_;
+    FiltroFilas* filtro_;
     std::vector<FilaInforme> filas_;  // a heap whose top is the weakest kept row, when limited
     std::uint64_t vistas_ = 0;
 };

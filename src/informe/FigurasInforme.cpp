@@ -20,6 +20,39 @@ constexpr const char* kOscuro = "#1f4e79";
 constexpr const char* kClaro = "#5b9bd5";
 constexpr const char* kRechazado = "#a6a6a6";
 constexpr const char* kUmbral = "#c0392b";
+constexpr const char* kFamilia = "#6a1b9a";  // the family-wise level and the rows reaching it
+
+// A row's dot: filled, or hollow (a ring of its colour) when its studies'
+// effects do not point one way; a row reaching the family-wise level gets a
+// ring of that level's colour around it.
+void Punto(GraficoSVG& g, const MarcoFigura& m, const FilaInforme& f, double x, double y, double r,
+           const std::string& color, double opacidad, const char* contorno) {
+    if (m.conDireccion && f.opuesta)
+        g.Circulo(x, y, r, "none", 1, color, 1.8);
+    else
+        g.Circulo(x, y, r, color, opacidad, contorno);
+    if (m.destacada && m.destacada(f)) g.Circulo(x, y, r + 2.5, "none", 1, kFamilia, 1.6);
+}
+
+bool HayOpuestas(const MarcoFigura& m, const std::vector<FilaInforme>& filas) {
+    return m.conDireccion && std::any_of(filas.begin(), filas.end(), [](const FilaInforme& f) { return f.opuesta; });
+}
+
+// Legend lines of the hollow marks and of the family-wise level, from
+// (x, y) down; returns the y after them.
+double LeyendaSignificacion(GraficoSVG& g, double x, double y, const MarcoFigura& m, bool opuestas) {
+    if (opuestas) {
+        g.Circulo(x + 10, y - 4, 5, "none", 1, "#333333", 1.8);
+        g.Texto(x + 28, y, "opposite directions in the studies (hollow)", 11);
+        y += 20;
+    }
+    if (m.nivelFamilia) {
+        g.Linea(x, y - 4, x + 20, y - 4, kFamilia, 2);
+        g.Texto(x + 28, y, m.textoFamilia, 11);
+        y += 20;
+    }
+    return y;
+}
 
 // Title and settings; returns where the picture may begin.
 double Encabezado(GraficoSVG& g, const MarcoFigura& m, double ancho) {
@@ -126,9 +159,9 @@ void Etiquetar(GraficoSVG& g, const Puntos_t& puntos, double r, const Area& a,
     }
 }
 
-void Leyenda(GraficoSVG& g, double x, double y, const MarcoFigura& m) {
-    const double alto = m.conFiltro ? 70 : 50;
-    g.Rectangulo(x, y, 270, alto, "#ffffff", "#bbbbbb");
+void Leyenda(GraficoSVG& g, double x, double y, const MarcoFigura& m, bool opuestas) {
+    const double alto = (m.conFiltro ? 70 : 50) + (opuestas ? 20 : 0) + (m.nivelFamilia ? 20 : 0);
+    g.Rectangulo(x, y, opuestas || m.nivelFamilia ? 330 : 270, alto, "#ffffff", "#bbbbbb");
     double yy = y + 18;
     g.Circulo(x + 12, yy - 4, 5, kOscuro);
     g.Circulo(x + 24, yy - 4, 5, kClaro);
@@ -141,6 +174,7 @@ void Leyenda(GraficoSVG& g, double x, double y, const MarcoFigura& m) {
     }
     g.Linea(x + 8, yy - 4, x + 28, yy - 4, kUmbral, 1.5, "6 4");
     g.Texto(x + 36, yy, m.textoUmbral, 12);
+    LeyendaSignificacion(g, x + 8, yy + 20, m, opuestas);
 }
 
 std::string Manhattan(const MarcoFigura& m, const std::vector<FilaInforme>& filas, const MapaGenoma& mapa,
@@ -149,7 +183,8 @@ std::string Manhattan(const MarcoFigura& m, const std::vector<FilaInforme>& fila
     GraficoSVG g(ancho, alto);
     const double arriba = Encabezado(g, m, ancho);
     const Area a{90, arriba, 1070, alto - arriba - 84};
-    const double tope = Maximo(filas, m.umbral) * 1.22;  // room for the legend
+    // Room above the strongest row, and the family-wise level, for the legend.
+    const double tope = Maximo(filas, std::max(m.umbral, m.nivelFamilia.value_or(m.umbral))) * 1.22;
     auto X = [&](double c) { return a.x + a.w * (c / mapa.Longitud()); };
     const auto& cromosomas = mapa.Cromosomas();
     for (std::size_t i = 1; i < cromosomas.size(); i += 2)
@@ -158,6 +193,10 @@ std::string Manhattan(const MarcoFigura& m, const std::vector<FilaInforme>& fila
     g.Linea(a.x, a.y + a.h, a.x + a.w, a.y + a.h, "#333");
     EjeGenomaHorizontal(g, mapa, a.x, a.w, a.y + a.h, X, "");
     LineaUmbralHorizontal(g, a, m, tope);
+    if (m.nivelFamilia) {
+        const double y = YDe(a, *m.nivelFamilia, tope);
+        g.Linea(a.x, y, a.x + a.w, y, kFamilia, 2);
+    }
     const auto puntos = Puntos(filas, 2, [&](const FilaInforme& f) {
         const double c = mapa.Coordenada(f.X[0]);
         return std::make_pair(c < 0 ? -1.0 : X(c), YDe(a, f.clave, tope));
@@ -166,10 +205,11 @@ std::string Manhattan(const MarcoFigura& m, const std::vector<FilaInforme>& fila
     for (const auto& [f, p] : puntos) {
         const char* color = mapa.IndiceCromosoma(f->X[0]) % 2 == 0 ? kOscuro : kClaro;
         if (f->veredicto == Veredicto::kRechazado) color = kRechazado;
-        g.Circulo(p.first, p.second, r, color, 0.9);
+        Punto(g, m, *f, p.first, p.second, r, color, 0.9, "none");
     }
     Etiquetar(g, puntos, r, a, etiqueta);
-    Leyenda(g, a.x + a.w - 278, a.y + 8, m);
+    const bool opuestas = HayOpuestas(m, filas);
+    Leyenda(g, a.x + a.w - (opuestas || m.nivelFamilia ? 338 : 278), a.y + 8, m, opuestas);
     return g.Documento();
 }
 
@@ -231,9 +271,8 @@ std::string MapaParejas(const MarcoFigura& m, const std::vector<FilaInforme>& fi
     const double r = Radio(filas.size());
     for (const auto& [f, p] : puntos)
         // Stronger pairs are drawn larger as well, so that they stand out of a crowd.
-        g.Circulo(p.first, p.second, r * (1 + 1.2 * T(f->clave)),
-                  f->veredicto == Veredicto::kRechazado ? kRechazado : ColorEscala(T(f->clave)), 1,
-                  Contorno(filas.size()));
+        Punto(g, m, *f, p.first, p.second, r * (1 + 1.2 * T(f->clave)),
+              f->veredicto == Veredicto::kRechazado ? kRechazado : ColorEscala(T(f->clave)), 1, Contorno(filas.size()));
     Etiquetar(g, puntos, r, a, etiqueta);
 
     // Colour bar.
@@ -274,6 +313,11 @@ std::string MapaParejas(const MarcoFigura& m, const std::vector<FilaInforme>& fi
         g.Circulo(b.x + 6, y - 4, 5, kRechazado, 1, "#333333");
         g.Texto(b.x + 24, y, "rejected by the noise filter", 11);
     }
+    if (m.nivelFamilia && *m.nivelFamilia >= lo && *m.nivelFamilia <= hi) {
+        const double yf = b.y + b.h - b.h * T(*m.nivelFamilia);
+        g.Linea(b.x - 4, yf, b.x + b.w + 4, yf, kFamilia, 2.5);
+    }
+    LeyendaSignificacion(g, b.x - 4, y + 30, m, HayOpuestas(m, filas));
     return g.Documento();
 }
 
@@ -293,7 +337,7 @@ std::string Barras(const MarcoFigura& m, const std::vector<FilaInforme>& filas,
     const double margen = std::min(620.0, 30 + 6.6 * static_cast<double>(largo));
     const Area a{margen, arriba, ancho - margen - 90, 20.0 * static_cast<double>(n) + 10};
     g.Tamano(ancho, a.y + a.h + 90);
-    const double tope = Maximo(filas, m.umbral) * 1.08;
+    const double tope = Maximo(filas, std::max(m.umbral, m.nivelFamilia.value_or(m.umbral))) * 1.08;
     auto X = [&](double v) { return a.x + a.w * (std::isinf(v) ? 1 : std::clamp(v / tope, 0.0, 1.0)); };
     for (double v : MarcasEje(0, tope, 6)) {
         g.Linea(X(v), a.y, X(v), a.y + a.h, "#e3e3e3");
@@ -303,7 +347,13 @@ std::string Barras(const MarcoFigura& m, const std::vector<FilaInforme>& filas,
         const FilaInforme& f = filas[i];
         const double y = a.y + 8 + 20.0 * static_cast<double>(i);
         const double v = std::isnan(f.clave) ? 0 : f.clave;
-        g.Rectangulo(a.x, y, X(v) - a.x, 14, f.veredicto == Veredicto::kRechazado ? kRechazado : "#2e75b6");
+        const char* color = f.veredicto == Veredicto::kRechazado ? kRechazado
+                            : m.destacada && m.destacada(f)     ? kFamilia
+                                                                : "#2e75b6";
+        if (m.conDireccion && f.opuesta)
+            g.Rectangulo(a.x, y + 0.9, X(v) - a.x, 12.2, "#ffffff", color, 1.8);
+        else
+            g.Rectangulo(a.x, y, X(v) - a.x, 14, color);
         g.Texto(a.x - 8, y + 11, textos[i], 12, "end", "#222");
         g.Texto(X(v) + 5, y + 11, TextoMarca(std::round(f.clave * 100) / 100), 11, "start", "#444");
     }
@@ -324,6 +374,13 @@ std::string Barras(const MarcoFigura& m, const std::vector<FilaInforme>& filas,
     }
     g.Linea(x, yl + 6, x + 16, yl + 6, kUmbral, 1.5, "6 4");
     g.Texto(x + 22, yl + 11, m.textoUmbral, 12);
+    if (m.nivelFamilia) g.Linea(X(*m.nivelFamilia), a.y, X(*m.nivelFamilia), a.y + a.h, kFamilia, 2);
+    const bool opuestas =
+        HayOpuestas(m, std::vector<FilaInforme>(filas.begin(), filas.begin() + static_cast<std::ptrdiff_t>(n)));
+    if (opuestas || m.nivelFamilia) {
+        g.Tamano(ancho, yl + 30 + (opuestas ? 20 : 0) + (m.nivelFamilia ? 20 : 0));
+        LeyendaSignificacion(g, a.x, yl + 36, m, opuestas);
+    }
     return g.Documento();
 }
 

@@ -9,6 +9,7 @@
 // Dots that would fall on the same spot of the picture are drawn once, the
 // strongest on top, so the picture stays small whatever the number of rows.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,14 @@ struct MarcoFigura {
     std::string nombreEstadistico;        // e.g. "weakest-study Z²"
     std::string textoUmbral;              // e.g. "threshold Z² ≥ 10 (p = 0.0016)"
     double umbral = 0;
-    bool conFiltro = false;  // rows carry the noise filter's verdict
+    bool conFiltro = false;     // rows carry the noise filter's verdict
+    bool conDireccion = false;  // rows carry a direction: those of opposite ones are drawn hollow
+    // The family-wise 5% level from the run's permutations, drawn with its
+    // text; the rows that reach it stand out (a dark ring, or a bar of their
+    // own colour).
+    std::optional<double> nivelFamilia;
+    std::string textoFamilia;
+    std::function<bool(const FilaInforme&)> destacada;
 };
 
 // `filas` ranked, strongest first. `K` the variables per row.

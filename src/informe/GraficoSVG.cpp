@@ -90,11 +90,11 @@ void GraficoSVG::Linea(double x1, double y1, double x2, double y2, std::string_v
 }
 
 void GraficoSVG::Circulo(double x, double y, double r, std::string_view relleno, double opacidad,
-                         std::string_view borde) {
+                         std::string_view borde, double grosor) {
     cuerpo_ += "<circle cx=\"" + Num(x) + "\" cy=\"" + Num(y) + "\" r=\"" + Num(r) + "\" fill=\"" +
                std::string(relleno) + "\"";
     if (opacidad < 1) cuerpo_ += " fill-opacity=\"" + Num(opacidad) + "\"";
-    if (borde != "none") cuerpo_ += " stroke=\"" + std::string(borde) + "\" stroke-width=\"0.6\"";
+    if (borde != "none") cuerpo_ += " stroke=\"" + std::string(borde) + "\" stroke-width=\"" + Num(grosor) + "\"";
     cuerpo_ += "/>\n";
 }
 

@@ -21,7 +21,7 @@ public:
     void Linea(double x1, double y1, double x2, double y2, std::string_view color, double grosor = 1,
                std::string_view trazos = "");
     void Circulo(double x, double y, double r, std::string_view relleno, double opacidad = 1,
-                 std::string_view borde = "none");
+                 std::string_view borde = "none", double grosor = 0.6);
     // ancla: "start", "middle" or "end"; giro in degrees about (x, y); a
     // halo is a white outline under the letters, for text over dots.
     void Texto(double x, double y, std::string_view texto, double tam, std::string_view ancla = "start",

@@ -10,10 +10,14 @@
 #include "informe/CatalogoVariables.h"
 #include "informe/CorridaInforme.h"
 #include "informe/FigurasInforme.h"
+#include "informe/FiltrosInforme.h"
 #include "informe/LectorResultados.h"
 #include "informe/MapaGenoma.h"
+#include "informe/PaginaInforme.h"
+#include "informe/Permutaciones.h"
 #include "informe/TablaInforme.h"
 #include "informe/TamanosEstudios.h"
+#include "informe/VariablesInforme.h"
 #include "posthoc/TokensLinea.h"
 #include "salida/FicheroProvisional.h"
 #include "salida/FormatoNumerico.h"
@@ -33,9 +37,19 @@ const char* const kUso =
     "               the figures of every study, strongest (weakest study) first\n"
     "  report.svg   the picture: Manhattan plot for single variables, position map for\n"
     "               pairs, ranked bars for three or more variables\n"
+    "  report-variants.tsv  one row per variable in those rows: rows, partners, best\n"
+    "               figure and its own single-variable Z2 in every study\n"
     "\n"
     "options:\n"
-    "  --top N      keep only the N strongest rows (default: all)\n"
+    "  --top N      keep only the N strongest rows (default: all), of those that the\n"
+    "               options below keep\n"
+    "  --gap KB     leave out rows with two variables on one chromosome less than KB\n"
+    "               kilobases apart (positions from DIR/variables.tsv; default 0, none)\n"
+    "  --direction same\n"
+    "               keep only the rows whose effects point the same way in every study\n"
+    "\n"
+    "With DIR/permutations.tsv (or all the part files of a split run) from\n"
+    "`trvx --permutations N`, every row gets its family-wise p-value p_fwer.\n"
     "  --help       this text\n";
 
 std::string G(double v) {
@@ -56,6 +70,11 @@ std::string Cuenta(double v) {
     return G(v);
 }
 
+// Rows of these analyses have a direction and the significance columns.
+bool ConDireccion(const CorridaInforme& c) {
+    return c.analisis == AnalisisInforme::kCombinaciones || c.analisis == AnalisisInforme::kCondicional;
+}
+
 // Variables that the conditional analysis selected: the lines of its list.
 std::int64_t Seleccionadas(const CorridaInforme& c) {
     if (c.analisis != AnalisisInforme::kCondicional) return 0;
@@ -70,6 +89,7 @@ std::int64_t Seleccionadas(const CorridaInforme& c) {
 
 struct Resumen {
     std::string analisis, estudios, pruebas, umbral, resultados;
+    std::vector<std::string> significacion;  // lines between the threshold and the results
     std::string bonferroni;  // "0.05 / N tests = x", short, for the picture; empty when not stated
 };
 
@@ -80,10 +100,8 @@ std::string Plural(std::uint64_t n, const char* uno, const char* varios) {
 
 Resumen Resumir(const CorridaInforme& c, const Estadistico& e, const TablaInforme& tabla,
                 const TamanosEstudios& tamanos, std::uint64_t vistas, std::size_t filas,
-                std::optional<std::int64_t> top) {
+                std::optional<std::int64_t> top, std::int64_t sel, const PruebasRealizadas& pr) {
     const ParametrosEntrada& p = c.p;
-    const std::int64_t sel = Seleccionadas(c);
-    const PruebasRealizadas pr = ContarPruebas(c, sel);
     Resumen r;
     r.analisis = DescribirAnalisis(c);
     r.estudios = Plural(static_cast<std::uint64_t>(p.intNumEstudios), "study", "studies") + "; ";
@@ -132,6 +150,10 @@ void EscribirTSV(FicheroProvisional& fichero, const Resumen& r, TablaInforme& ta
     t.Comentario(r.estudios);
     t.Comentario(r.pruebas);
     t.Comentario("threshold per study: " + r.umbral);
+    for (const std::string& l : r.significacion) t.Comentario(l);
+    t.Comentario(
+        "report-variants.tsv: the variables behind these rows; a variable with many partners and a large "
+        "marginal Z2 is a single-variable effect, not an interaction");
     t.Comentario(r.resultados);
     t.Texto("rank");
     tabla.EscribirCabecera(t);
@@ -145,7 +167,8 @@ void EscribirTSV(FicheroProvisional& fichero, const Resumen& r, TablaInforme& ta
 }
 
 void EscribirSVG(FicheroProvisional& fichero, const CorridaInforme& c, const Estadistico& e, const Resumen& r,
-                 const TablaInforme& tabla, const std::vector<FilaInforme>& filas, const CatalogoVariables& catalogo) {
+                 const TablaInforme& tabla, const std::vector<FilaInforme>& filas, const CatalogoVariables& catalogo,
+                 const MaximosPermutados* perm) {
     MarcoFigura m;
     m.titulo = "trvx: " + r.analisis;
     m.subtitulos = {r.estudios, r.pruebas + " \xC2\xB7 " + r.resultados};
@@ -160,6 +183,15 @@ void EscribirSVG(FicheroProvisional& fichero, const CorridaInforme& c, const Est
     m.subtitulos.push_back("threshold in every study: " + criterio +
                            (r.bonferroni.empty() ? "" : "; " + r.bonferroni));
     m.conFiltro = c.Filtro() && c.analisis != AnalisisInforme::kCocienteChi;
+    m.conDireccion = ConDireccion(c);
+    if (perm) {
+        m.subtitulos.push_back(perm->Linea());
+        if (const auto x = perm->Nivel5()) {
+            m.nivelFamilia = *x;
+            m.textoFamilia = "family-wise 5%: Z\xC2\xB2 \xE2\x89\xA5 " + G(*x);
+            m.destacada = [perm](const FilaInforme& f) { return perm->Familiar5(f.clave); };
+        }
+    }
     const MapaGenoma mapa(catalogo, c.p.lngNumVariables);
     fichero.Salida().Texto(
         DibujarInforme(m, filas, c.K, mapa, [&](const FilaInforme& f) { return tabla.Etiqueta(f); }));
@@ -173,17 +205,89 @@ CatalogoVariables LeerCatalogo(const CorridaInforme& c) {
     return PresenteEnCorrida(ruta) ? CatalogoVariables(ruta, c.p.lngNumVariables) : CatalogoVariables();
 }
 
+// The four files, renamed into place only once all are complete: a write
+// error in any keeps all from their names.
+void Escribir(const CorridaInforme& c, const Estadistico& e, const Resumen& r, TablaInforme& tabla,
+              const std::vector<FilaInforme>& filas, const CatalogoVariables& catalogo,
+              const VariablesInforme& variables, const MaximosPermutados* perm) {
+    FicheroProvisional tsv(c.dir + "report.tsv"), svg(c.dir + "report.svg"),
+        tsvVariables(c.dir + "report-variants.tsv"), html(c.dir + "report.html");
+    EscribirTSV(tsv, r, tabla, filas);
+    EscribirSVG(svg, c, e, r, tabla, filas, catalogo, perm);
+    variables.Escribir(tsvVariables.Salida(), r.analisis);
+    tsv.Salida().Cerrar();
+    svg.Salida().Cerrar();
+    tsvVariables.Salida().Cerrar();
+    // The page is drawn from the files just written.
+    EscribirPaginaInforme(html.Salida(),
+                          LeerContenidoPagina(c.dir, tsv.Salida().Ruta(), filas.size(), svg.Salida().Ruta(),
+                                              VariantesPagina{tsvVariables.Salida().Ruta(), variables.Filas()}));
+    html.Salida().Cerrar();
+    tsv.Confirmar();
+    svg.Confirmar();
+    tsvVariables.Confirmar();
+    html.Confirmar();
+}
+
+struct OpcionesInforme {
+    std::optional<std::int64_t> top;
+    std::optional<double> distanciaKb;  // --gap
+    bool mismaDireccion = false;        // --direction same
+};
+
+OpcionesInforme LeerOpciones(const ArgumentosOrden& a) {
+    OpcionesInforme o;
+    o.top = a.Entero("top");
+    if (o.top && *o.top < 1) throw ErrorUso("--top takes a number of rows of at least 1", kUso);
+    o.distanciaKb = a.Real("gap");
+    if (o.distanciaKb && *o.distanciaKb < 0) throw ErrorUso("--gap takes a distance in kb of at least 0", kUso);
+    if (const auto d = a.Valor("direction")) {
+        if (*d != "same") throw ErrorUso("--direction takes \"same\", not \"" + *d + "\"", kUso);
+        o.mismaDireccion = true;
+    }
+    return o;
+}
+
+// The header lines on significance, direction and the rows left out.
+std::vector<std::string> LineasSignificacion(const CorridaInforme& c, const PruebasRealizadas& pr,
+                                             const std::optional<MaximosPermutados>& perm, const OpcionesInforme& o,
+                                             const FiltrosInforme& filtros) {
+    std::vector<std::string> r;
+    if (ConDireccion(c)) {
+        const std::string S = std::to_string(c.p.intNumEstudios);
+        r.push_back("p_joint = p(min_Z2)^" + S + ", p(x) = erfc(sqrt(x/2)): the chance that every one of the " + S +
+                    (c.p.intNumEstudios == 1 ? " study" : " studies") +
+                    " reaches the row's weakest Z2 when nothing is associated; p_bonferroni = min(1, p_joint x " +
+                    Cuenta(pr.pruebas) + " genotype groups tested)");
+        r.push_back("direction: same when the Z of every study has one sign, else opposite (a Z of 0 or nan has none)");
+    }
+    if (perm) {
+        r.push_back(perm->Linea());
+        r.push_back("p_fwer = (1 + the permutations whose max_min_Z2 >= the row's min_Z2) / (" +
+                    std::to_string(perm->N()) + " + 1)");
+    }
+    if (o.distanciaKb)
+        r.push_back("--gap " + G(*o.distanciaKb) + " kb: " + Plural(filtros.PorDistancia(), "row", "rows") +
+                    " left out, with two variables on one chromosome less than " + G(*o.distanciaKb) + " kb apart");
+    if (o.mismaDireccion)
+        r.push_back("--direction same: " + Plural(filtros.PorDireccion(), "row", "rows") +
+                    " left out, whose effects do not point the same way in every study");
+    return r;
+}
+
 }  // namespace
 
 int OrdenInforme(const std::vector<std::string>& args) {
-    const ArgumentosOrden a = AnalizarArgumentos(args, {{"top", true}, {"help", false}}, 1, kUso);
+    const ArgumentosOrden a = AnalizarArgumentos(
+        args, {{"top", true}, {"gap", true}, {"direction", true}, {"help", false}}, 1, kUso);
     if (a.Tiene("help")) {
         std::fputs(kUso, stdout);
         return 0;
     }
-    const std::optional<std::int64_t> top = a.Entero("top");
-    if (top && *top < 1) throw ErrorUso("--top takes a number of rows of at least 1", kUso);
+    const OpcionesInforme o = LeerOpciones(a);
     const CorridaInforme c = CargarCorridaInforme(a.Posicionales().empty() ? "." : a.Posicionales()[0]);
+    if (o.mismaDireccion && !ConDireccion(c))
+        throw ErrorFatal("", "--direction: the rows of a " + DescribirAnalisis(c) + " have no effect direction");
 
     // The figures need the cases and controls only; the filter's verdicts
     // are read from its files. The study files are loaded first: holding
@@ -193,8 +297,17 @@ int OrdenInforme(const std::vector<std::string>& args) {
     sinFiltro.intFiltroRuidos = 0;
     const AlmacenGenotipos tablas = CargarTablas(c.p, sinFiltro, "", false);
     const CatalogoVariables catalogo = LeerCatalogo(c);
+    if (o.distanciaKb && *o.distanciaKb > 0 && !catalogo.ConNombres())
+        throw ErrorFatal("", "--gap needs the positions of the variables, from " + c.dir +
+                                 "variables.tsv, which is not there");
+    const std::optional<MaximosPermutados> perm = CargarPermutaciones(c);
+    const std::int64_t sel = Seleccionadas(c);
+    const PruebasRealizadas pr = ContarPruebas(c, sel);
     const std::unique_ptr<TablaInforme> tabla = CrearTablaInforme(c, catalogo, tablas);
-    Clasificacion clasificacion(top ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(*top)) : std::nullopt);
+    tabla->FijarSignificacion({pr.pruebas, perm ? &*perm : nullptr});
+    FiltrosInforme filtros(catalogo, c.p.lngNumVariables, c.K, o.distanciaKb.value_or(0), o.mismaDireccion);
+    Clasificacion clasificacion(o.top ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(*o.top)) : std::nullopt,
+                                &filtros);
     tabla->Leer(clasificacion);
     const std::uint64_t vistas = clasificacion.Vistas();
     const std::vector<FilaInforme> filas = clasificacion.Ordenadas();
@@ -205,18 +318,14 @@ int OrdenInforme(const std::vector<std::string>& args) {
     const TamanosEstudios tamanos = PresenteEnCorrida(rutaIndividuos)
                                         ? LeerTamanosEstudios(rutaIndividuos, c.p)
                                         : TamanosDeFicheros(c.p);
-    const Resumen r = Resumir(c, e, *tabla, tamanos, vistas, filas.size(), top);
-    // Both files are renamed into place only once both are complete.
-    FicheroProvisional tsv(c.dir + "report.tsv"), svg(c.dir + "report.svg");
-    EscribirTSV(tsv, r, *tabla, filas);
-    EscribirSVG(svg, c, e, r, *tabla, filas, catalogo);
-    // A write error in either keeps both from their names.
-    tsv.Salida().Cerrar();
-    svg.Salida().Cerrar();
-    tsv.Confirmar();
-    svg.Confirmar();
+    Resumen r = Resumir(c, e, *tabla, tamanos, vistas, filas.size(), o.top, sel, pr);
+    r.significacion = LineasSignificacion(c, pr, perm, o, filtros);
+    const VariablesInforme variables(c, catalogo, tablas, filas, e.columna,
+                                     [&](double v) { return tabla->TextoEstadistico(v); });
+    Escribir(c, e, r, *tabla, filas, catalogo, variables, perm ? &*perm : nullptr);
     std::printf("report of %s: %s\n%s\n%sreport.tsv and %sreport.svg written\n", c.dir.c_str(), r.analisis.c_str(),
                 r.resultados.c_str(), c.dir.c_str(), c.dir.c_str());
+    std::printf("%sreport.html written\n", c.dir.c_str());
     return 0;
 }
 

@@ -51,6 +51,8 @@ public:
         return catalogo_.Id(f.X[0]) + " \xC3\x97 " + catalogo_.Id(f.X[1]);
     }
 
+    std::string TextoEstadistico(double v) const override { return v == kMarcaNoCalculado ? "NA" : TextoF3(v); }
+
 private:
     // The marker of a ratio that was not computed reads as NA.
     static void EscribirCociente(EscritorTSV& t, double cociente) {

@@ -5,6 +5,8 @@
 #include "informe/TablasAnalisis.h"
 
 #include "informe/LectorResultados.h"
+#include "informe/Permutaciones.h"
+#include "informe/Significacion.h"
 #include "posthoc/EvaluacionPostHoc.h"
 
 namespace trvx {
@@ -52,7 +54,7 @@ public:
             f.registro = static_cast<std::uint32_t>(registros_);
             f.orden = orden++;
             f.veredicto = r.veredicto;
-            f.clave = MinimoZ2(X, GruposDe(f));
+            MinimoYDireccion(X, GruposDe(f), f);
             clasificacion.Anadir(f);
         }
     }
@@ -70,6 +72,10 @@ public:
                 t.Texto(col + n);
         }
         t.Texto("min_Z2");
+        t.Texto("p_joint");
+        t.Texto("p_bonferroni");
+        if (sig_.permutaciones) t.Texto("p_fwer");
+        t.Texto("direction");
         if (c_.Filtro()) t.Texto("filter");
     }
 
@@ -94,6 +100,11 @@ public:
             t.RealG(ValorPBilateral(e.Z));
         }
         t.RealG(f.clave);
+        const double conjunto = ValorPConjunto(f.clave, ctx_.S);
+        t.RealG(conjunto);
+        t.RealG(ValorPBonferroni(conjunto, sig_.pruebas));
+        if (sig_.permutaciones) t.RealG(sig_.permutaciones->Pfwer(f.clave));
+        t.Texto(f.opuesta ? "opposite" : "same");
         if (c_.Filtro()) EscribirVeredicto(t, f.veredicto);
     }
 
@@ -117,10 +128,17 @@ private:
         for (std::size_t i = 0; i < K; ++i) G[i] = f.G[i];
         return G;
     }
-    double MinimoZ2(const Variables<K>& X, const Grupos<K>& G) const {
-        return MinimoEstudios(ctx_.S, [&](std::int32_t s) {
-            return EvaluarEstudioPostHoc<K>(ctx_, nul_, ctx_.nF, ctx_.nC, X, G, s, 0).Z2;
+    // The row's weakest-study Z2 and whether its studies' Z point one way.
+    void MinimoYDireccion(const Variables<K>& X, const Grupos<K>& G, FilaInforme& f) const {
+        // A NaN ends the minimum early, and has no sign: the row is not of
+        // one direction whatever the studies after it.
+        SignosEstudios signos;
+        f.clave = MinimoEstudios(ctx_.S, [&](std::int32_t s) {
+            const ConteosTest e = EvaluarEstudioPostHoc<K>(ctx_, nul_, ctx_.nF, ctx_.nC, X, G, s, 0);
+            signos.Anadir(e.Z);
+            return e.Z2;
         });
+        f.opuesta = !signos.Misma();
     }
 
     const CorridaInforme& c_;

@@ -16,6 +16,13 @@ std::string TextoG(double v) {
 
 }  // namespace
 
+std::string TablaInforme::TextoEstadistico(double v) const { return TextoG(v); }
+
+std::string TextoF3(double v) {
+    char buf[kMaxTextoF3];
+    return std::string(buf, EscribirF3(buf, v));
+}
+
 Estadistico EstadisticoDe(const CorridaInforme& c) {
     Estadistico e;
     e.valorUmbral = c.p.dblUmbralZ2;

@@ -42,9 +42,19 @@ struct Estadistico {
 };
 Estadistico EstadisticoDe(const CorridaInforme& c);
 
+class MaximosPermutados;
+
+// What the significance columns of the combination rows need.
+struct SignificacionInforme {
+    double pruebas = 0;  // genotype groups tested, the count the header prints
+    const MaximosPermutados* permutaciones = nullptr;  // the run's permutations, when read
+};
+
 class TablaInforme {
 public:
     virtual ~TablaInforme() = default;
+    // Before the header is written; `s` must outlive the table's use.
+    void FijarSignificacion(const SignificacionInforme& s) { sig_ = s; }
     // Reads every result into `clasificacion`, one row per result group.
     virtual void Leer(Clasificacion& clasificacion) = 0;
     // Column names after "rank".
@@ -53,11 +63,14 @@ public:
     virtual void EscribirFila(EscritorTSV& t, const FilaInforme& f) = 0;
     // A short label: the ids, with the genotypes where a row has them.
     virtual std::string Etiqueta(const FilaInforme& f) const = 0;
+    // The ranking figure as the rows print it ("%g" unless a table says).
+    virtual std::string TextoEstadistico(double v) const;
     // Result records read (a fuzzy record counts once).
     std::uint64_t Registros() const { return registros_; }
 
 protected:
     std::uint64_t registros_ = 0;
+    SignificacionInforme sig_;
 };
 
 // The table of the run's analysis. `tablas` and `catalogo` must outlive it.

@@ -66,6 +66,8 @@ public:
                "]";
     }
 
+    std::string TextoEstadistico(double v) const override { return TextoF3(v); }
+
 private:
     // The model of a result line "j k \t<nine characters>", numbered in the
     // order the report first meets it.

@@ -37,9 +37,14 @@ std::string Hex(std::uint64_t v) {
 
 std::string Razon() { return std::strerror(errno); }
 
+// `ruta` looked up from `base`: an absolute path or an empty base keeps it.
+std::string DesdeBase(const std::string& base, const std::string& ruta) {
+    return base.empty() || (!ruta.empty() && ruta[0] == '/') ? ruta : base + ruta;
+}
+
 // Bytes and content hash of a whole file.
-std::string ContenidoDe(const std::string& ruta, const char* clase) {
-    std::ifstream f(ruta, std::ios::binary);
+std::string ContenidoDe(const std::string& ruta, const char* clase, const std::string& base) {
+    std::ifstream f(DesdeBase(base, ruta), std::ios::binary);
     if (!f) throw ErrorFatal("", "checkpoint: cannot read " + ruta + " to take its fingerprint");
     std::ostringstream s;
     s << f.rdbuf();
@@ -47,9 +52,9 @@ std::string ContenidoDe(const std::string& ruta, const char* clase) {
     return std::string(clase) + " " + std::to_string(t.size()) + " " + Hex(Fnv(kFnvInicio, t)) + " " + ruta + "\n";
 }
 
-std::string EstadoDe(const std::string& ruta) {
+std::string EstadoDe(const std::string& ruta, const std::string& base) {
     struct stat st {};
-    if (::stat(ruta.c_str(), &st) != 0)
+    if (::stat(DesdeBase(base, ruta).c_str(), &st) != 0)
         throw ErrorFatal("", "checkpoint: cannot look at " + ruta + ": " + Razon());
     const long long ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     return "study " + std::to_string(st.st_size) + " " + std::to_string(ns) + " " + ruta + "\n";
@@ -77,21 +82,6 @@ std::string FicheroDe(const std::string& linea) {
     return p == std::string::npos ? linea : linea.substr(p + 1);
 }
 
-// What differs between the fingerprint recorded and the current one.
-std::string Diferencia(const std::vector<std::string>& antes, const std::vector<std::string>& ahora) {
-    std::map<std::string, std::string> previo;
-    for (const auto& l : antes) previo[FicheroDe(l)] = l;
-    for (const auto& l : ahora) {
-        const auto it = previo.find(FicheroDe(l));
-        if (it == previo.end()) return FicheroDe(l) + " is read by this run but not by the recorded one";
-        if (it->second != l)
-            return FicheroDe(l) + " changed since the checkpoint was written (recorded \"" + it->second +
-                   "\", now \"" + l + "\")";
-        previo.erase(it);
-    }
-    if (!previo.empty()) return previo.begin()->first + " was read by the recorded run but not by this one";
-    return "";
-}
 
 std::string Registro(std::uint64_t clave, std::int32_t k, const std::string* dato = nullptr) {
     const std::string cuerpo = "done " + std::to_string(k) + (dato ? " " + *dato : "");
@@ -157,15 +147,32 @@ void CrearCabecera(const std::string& ruta, const std::string& texto) {
 
 }  // namespace
 
-std::string HuellaEntradas(const ParametrosEntrada& p, const Configuracion& cfg, const std::string& datosEntrada) {
-    std::string h = ContenidoDe(datosEntrada, "parameters");
+std::string HuellaEntradas(const ParametrosEntrada& p, const Configuracion& cfg, const std::string& datosEntrada,
+                           const std::string& base) {
+    std::string h = ContenidoDe(datosEntrada, "parameters", base);
     for (std::int32_t k = 1; k <= p.intNumEstudios; ++k) {
-        h += EstadoDe(cfg.strRutaEntrada + "F" + std::to_string(k) + ".txt");
-        h += EstadoDe(cfg.strRutaEntrada + "C" + std::to_string(k) + ".txt");
-        if (cfg.Filtro()) h += EstadoDe(cfg.strRutaEntrada + "CF" + std::to_string(k) + ".txt");
+        h += EstadoDe(cfg.strRutaEntrada + "F" + std::to_string(k) + ".txt", base);
+        h += EstadoDe(cfg.strRutaEntrada + "C" + std::to_string(k) + ".txt", base);
+        if (cfg.Filtro()) h += EstadoDe(cfg.strRutaEntrada + "CF" + std::to_string(k) + ".txt", base);
     }
-    if (p.IntOrigenTRVX == 0 && p.intTipoProceso == 4) h += ContenidoDe("ModelosEpistatico.ini", "models");
+    if (p.IntOrigenTRVX == 0 && p.intTipoProceso == 4) h += ContenidoDe("ModelosEpistatico.ini", "models", base);
     return h;
+}
+
+std::string DiferenciaHuellas(const std::vector<std::string>& antes, const std::vector<std::string>& ahora,
+                              const std::string& fichero) {
+    std::map<std::string, std::string> previo;
+    for (const auto& l : antes) previo[FicheroDe(l)] = l;
+    for (const auto& l : ahora) {
+        const auto it = previo.find(FicheroDe(l));
+        if (it == previo.end()) return FicheroDe(l) + " is read by this run but not by the recorded one";
+        if (it->second != l)
+            return FicheroDe(l) + " changed since " + fichero + " was written (recorded \"" + it->second +
+                   "\", now \"" + l + "\")";
+        previo.erase(it);
+    }
+    if (!previo.empty()) return previo.begin()->first + " was read by the recorded run but not by this one";
+    return "";
 }
 
 PuntoControl PuntoControl::Abrir(const std::string& ruta, const std::string& huella) {
@@ -185,7 +192,8 @@ PuntoControl PuntoControl::Abrir(const std::string& ruta, const std::string& hue
     const std::vector<std::string> antes(lineas.begin() + 1, lineas.begin() + static_cast<std::ptrdiff_t>(fin));
     const auto ahora = Lineas(huella);
     if (antes != ahora)
-        throw ErrorFatal("", "checkpoint " + ruta + " belongs to other inputs: " + Diferencia(antes, ahora) +
+        throw ErrorFatal("", "checkpoint " + ruta +
+                                 " belongs to other inputs: " + DiferenciaHuellas(antes, ahora, "the checkpoint") +
                                  "; remove it (or name another file) to start the run afresh");
 
     PuntoControl pc;

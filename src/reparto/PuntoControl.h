@@ -22,6 +22,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "control/ParametrosEntrada.h"
 
@@ -31,8 +32,18 @@ namespace trvx {
 // line and "end"): DatosEntrada.txt in the working directory by content, each
 // study file the run reads by size and modification time, and the model file
 // by content when the scan reads it.
+//
+// With a `base` directory (ending with "/"), the relative paths are looked up
+// from there rather than from the working directory, and printed as they
+// are: the fingerprint that a run started in `base` takes.
 std::string HuellaEntradas(const ParametrosEntrada& p, const Configuracion& cfg,
-                           const std::string& datosEntrada = "DatosEntrada.txt");
+                           const std::string& datosEntrada = "DatosEntrada.txt", const std::string& base = "");
+
+// What differs between a recorded fingerprint and the current one, one line
+// each, in words naming the input file; empty when they are the same.
+// `fichero` names the record in those words, e.g. "the checkpoint".
+std::string DiferenciaHuellas(const std::vector<std::string>& antes, const std::vector<std::string>& ahora,
+                              const std::string& fichero);
 
 class PuntoControl {
 public:

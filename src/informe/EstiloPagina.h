@@ -1,0 +1,11 @@
+#pragma once
+// The style sheet and the sorting script that report.html carries inline.
+namespace trvx {
+
+extern const char* const kEstiloPagina;
+// Sorts a table of class "ordenable" by the column whose head is clicked
+// (or given Enter): ascending, then descending; numbers by value, before any
+// text; ties keep the rank order. Without scripts the rows stay in rank order.
+extern const char* const kGuionPagina;
+
+}  // namespace trvx

@@ -1,0 +1,90 @@
+#pragma once
+// The permutations of a run as the report reads them, and the family-wise
+// p-value of a row.
+//
+// permutations.tsv (or the part files permutations.part-K-of-P.tsv of a run
+// split into P parts) holds, for every permutation p = 1..N of cases and
+// controls within the studies, T_p: the largest weakest-study Z2 over every
+// combination and genotype group tested. Layout, lines ending in "\n":
+//
+//   # trvx permutations 1
+//   # analysis: <free text>
+//   # permutations: <N>
+//   # seed: <S>
+//   # part: <K> of <P>                     part files only
+//   # studies: <number of studies>
+//   # groups per permutation: <genotype groups tested>
+//   # input <line>                         one per line of the run's fingerprint
+//   permutation<TAB>max_min_Z2
+//   <p><TAB><T_p>                          p = 1..N in order; a part only its own p,
+//                                          those with ((p - 1) mod P) + 1 = K
+//
+// T_p is printed as the report prints Z2; "nan" (a permutation in which no
+// group has a number in every study) ranks below every figure.
+//
+// A row's p_fwer = (1 + the permutations whose printed T_p >= the row's
+// printed min_Z2) / (N + 1): both sides are compared as printed, so that
+// anyone can check a row against the file.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "informe/CorridaInforme.h"
+
+namespace trvx {
+
+struct FicheroPermutaciones {
+    std::uint64_t permutaciones = 0;  // N
+    std::uint64_t semilla = 0;
+    std::uint64_t parte = 0, partes = 0;  // both 0 in the whole file
+    std::uint64_t estudios = 0;
+    std::string analisis, grupos;       // as written
+    std::vector<std::string> entradas;  // the "# input " lines, without that
+    std::vector<double> maximos;        // T_p of the file's permutations, in order
+};
+
+// Reads the text of one file; `ruta` names it in messages. Throws ErrorFatal
+// naming the file and line when the text is not of this layout, or its rows
+// are out of order, missing or more than N.
+FicheroPermutaciones LeerPermutaciones(std::string_view texto, const std::string& ruta);
+// The same from the file `ruta` (a regular file, lines of at most 64 KiB).
+FicheroPermutaciones LeerFicheroPermutaciones(const std::string& ruta);
+
+// The maxima of N permutations, and what they make of a row's figure.
+class MaximosPermutados {
+public:
+    MaximosPermutados(const std::vector<double>& maximos, std::uint64_t semilla);
+    std::uint64_t N() const { return n_; }
+    std::uint64_t Semilla() const { return semilla_; }
+    // p_fwer of a row whose weakest-study figure is `minZ2`; 1 when it is
+    // NaN (below every figure, every permutation reaches it).
+    double Pfwer(double minZ2) const;
+    // p_fwer <= 0.05.
+    bool Familiar5(double minZ2) const;
+    // X, the level of "min_Z2 >= X": a printed figure reaches it exactly when
+    // its p_fwer <= 0.05. nullopt when no figure can (N below 19, or
+    // permutations at infinity).
+    std::optional<double> Nivel5() const;
+    // "permutations: N (seed S); family-wise 5%: min_Z2 >= X", or, out of
+    // reach, what the smallest p_fwer is.
+    std::string Linea() const;
+
+private:
+    // Permutations whose printed maximum >= x.
+    std::uint64_t Alcanzan(double x) const;
+
+    std::uint64_t n_ = 0, semilla_ = 0;
+    std::vector<double> numeros_;  // the maxima that are numbers, largest first
+};
+
+// The permutations of the run in c.dir: permutations.tsv, or without it every
+// part file of one split run; nullopt when there is none. Throws ErrorFatal
+// naming the file when it belongs to other inputs (its fingerprint is not the
+// one a batch run in c.dir takes), when a part is missing or parts of
+// different runs are mixed, when a file is malformed, and when the run is not
+// the hard kind of the combination scan.
+std::optional<MaximosPermutados> CargarPermutaciones(const CorridaInforme& c);
+
+}  // namespace trvx

@@ -1,0 +1,127 @@
+// report.html in a real browser: headless Chromium opens the page, the
+// rendered document holds the strongest rows in rank order with ids that
+// are markup shown as text, a screenshot shows real content, and a click on
+// a column head sorts the rows. Skipped, saying why, where no Chromium or
+// ChromeDriver is found.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Apoyo.h"
+#include "informe/PaginaInforme.h"
+#include "informe_apoyo.h"
+#include "navegador_apoyo.h"
+#include "pagina_apoyo.h"
+
+namespace ap = trvx::apoyo;
+using namespace informe_apoyo;
+using navegador_apoyo::Navegador;
+
+namespace {
+
+class PaginaEnNavegador : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        falta_ = new std::string(navegador_apoyo::FaltaNavegador());
+        if (!falta_->empty()) return;
+        run_ = new pagina_apoyo::CorridaPagina();
+        *falta_ = run_->Ejecutar();
+        if (!falta_->empty()) *falta_ = "the run failed: " + *falta_;
+    }
+    static void TearDownTestSuite() {
+        delete run_;
+        delete falta_;
+        run_ = nullptr;
+        falta_ = nullptr;
+    }
+    void SetUp() override {
+        if (falta_->rfind("no ", 0) == 0) GTEST_SKIP() << *falta_;
+        ASSERT_EQ(*falta_, "");
+        navegador_ = std::make_unique<Navegador>();
+        navegador_->Abrir("file://" + run_->Html());
+        tabla_ = run_->Tabla();
+    }
+
+    // The texts of column `columna` of the page's table of rows, top to bottom.
+    std::vector<std::string> Columna(const std::string& columna) {
+        const std::string texto = navegador_->Evaluar(
+            "var t = document.getElementById('rows');"
+            "var c = Array.prototype.map.call(t.tHead.rows[0].cells, function (h) { return h.textContent; })"
+            "  .indexOf('" + columna + "');"
+            "return Array.prototype.map.call(t.tBodies[0].rows, function (r) { return r.cells[c].textContent; })"
+            "  .join('\\n');");
+        return Lineas(texto);
+    }
+    // The first rows of report.tsv as the page shows them, ranked by
+    // `antes` (the rank order for ties).
+    template <class Antes>
+    std::vector<std::string> Esperado(const std::string& columna, Antes antes) {
+        std::vector<std::string> v;
+        for (std::size_t r = 0; r < trvx::kFilasPagina; ++r) v.push_back(tabla_.filas.at(r).at(columna));
+        std::stable_sort(v.begin(), v.end(), antes);
+        return v;
+    }
+    void PulsarCabeza(const std::string& columna) {
+        navegador_->Pulsar("//table[@id='rows']/thead/tr/th[.='" + columna + "']");
+    }
+
+    static std::string* falta_;
+    static pagina_apoyo::CorridaPagina* run_;
+    std::unique_ptr<Navegador> navegador_;
+    Informe tabla_;
+};
+
+std::string* PaginaEnNavegador::falta_ = nullptr;
+pagina_apoyo::CorridaPagina* PaginaEnNavegador::run_ = nullptr;
+
+TEST_F(PaginaEnNavegador, RendersTheStrongestRowsInRankOrderWithIdsAsText) {
+    EXPECT_EQ(navegador_->Evaluar("return document.title;"), tabla_.comentarios.at(0));
+    const auto sinOrden = [](const std::string&, const std::string&) { return false; };
+    for (const char* columna : {"rank", "id_1", "genotype_1", "id_2", "genotype_2", "min_Z2"})
+        EXPECT_EQ(Columna(columna), Esperado(columna, sinOrden)) << columna;
+    const auto ids = Columna("id_1");
+    ASSERT_NE(std::find(ids.begin(), ids.end(), pagina_apoyo::IdPagina(1)), ids.end());
+    ASSERT_NE(std::find(ids.begin(), ids.end(), pagina_apoyo::IdPagina(4)), ids.end());
+    // No id became an element or an attribute.
+    EXPECT_EQ(navegador_->Evaluar("return String(document.querySelectorAll("
+                                  "'b, #rows script, [onmouseover]').length);"),
+              "0");
+    EXPECT_EQ(navegador_->Evaluar("return String(document.querySelectorAll('svg').length);"), "1");
+}
+
+TEST_F(PaginaEnNavegador, AScreenshotShowsRealContent) {
+    ap::DirectorioTemporal dir;
+    ap::EscribirFichero(dir / "captura.png", navegador_->Captura());
+    const Imagen img = MedirPNG(dir / "captura.png");
+    EXPECT_EQ(img.ancho, 1200u);
+    EXPECT_GT(img.alto, 0u);
+    // Text, rules and the picture's colours: many colours, a fair share inked.
+    EXPECT_GT(img.colores, 16u);
+    EXPECT_GT(img.tinta, 0.02);
+}
+
+TEST_F(PaginaEnNavegador, ClickingAColumnHeadSortsTheRows) {
+    const auto texto = [](int s) {
+        return [s](const std::string& a, const std::string& b) { return s > 0 ? a < b : b < a; };
+    };
+    PulsarCabeza("id_1");
+    EXPECT_EQ(Columna("id_1"), Esperado("id_1", texto(1)));
+    PulsarCabeza("id_1");
+    EXPECT_EQ(Columna("id_1"), Esperado("id_1", texto(-1)));
+
+    const auto numero = [](const std::string& a, const std::string& b) {
+        return std::strtod(a.c_str(), nullptr) < std::strtod(b.c_str(), nullptr);
+    };
+    PulsarCabeza("Z2_2");
+    EXPECT_EQ(Columna("Z2_2"), Esperado("Z2_2", numero));
+    // Back to rank order, whatever the order before.
+    PulsarCabeza("rank");
+    const auto sinOrden = [](const std::string&, const std::string&) { return false; };
+    EXPECT_EQ(Columna("id_1"), Esperado("id_1", sinOrden));
+}
+
+}  // namespace
