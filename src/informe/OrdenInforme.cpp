@@ -89,6 +89,7 @@ std::int64_t Seleccionadas(const CorridaInforme& c) {
 struct Resumen {
     std::string analisis, estudios, pruebas, umbral, resultados;
     std::vector<std::string> significacion;  // lines between the threshold and the results
+    std::uint64_t omitidas = 0;              // rows that --gap and --direction left out
     std::string bonferroni;  // "0.05 / N tests = x", short, for the picture; empty when not stated
 };
 
@@ -183,6 +184,7 @@ void EscribirSVG(FicheroProvisional& fichero, const CorridaInforme& c, const Est
                            (r.bonferroni.empty() ? "" : "; " + r.bonferroni));
     m.conFiltro = c.Filtro() && c.analisis != AnalisisInforme::kCocienteChi;
     m.conDireccion = ConDireccion(c);
+    if (r.omitidas > 0) m.sinFilas = "the options left out every row (" + Plural(r.omitidas, "row", "rows") + ")";
     if (perm) {
         m.subtitulos.push_back(perm->Linea());
         if (const auto x = perm->Nivel5()) {
@@ -313,6 +315,7 @@ int OrdenInforme(const std::vector<std::string>& args) {
                                         : TamanosDeFicheros(c.p);
     Resumen r = Resumir(c, e, *tabla, tamanos, vistas, filas.size(), o.top, sel, pr);
     r.significacion = LineasSignificacion(c, pr, perm, o, filtros);
+    r.omitidas = filtros.PorDistancia() + filtros.PorDireccion();
     const VariablesInforme variables(c, catalogo, tablas, filas, e.columna,
                                      [&](double v) { return tabla->TextoEstadistico(v); });
     Escribir(c, e, r, *tabla, filas, catalogo, variables, perm ? &*perm : nullptr);
