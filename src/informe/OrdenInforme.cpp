@@ -27,6 +27,7 @@ namespace {
 
 const char* const kUso =
     "usage: trvx report [DIR] [--top N]\n"
+    "                   [--gap KB] [--direction same]\n"
     "\n"
     "Ranks the results of the finished run in DIR (default: the working directory),\n"
     "names them and draws them. Reads DIR/DatosEntrada.txt (relative paths in it are\n"
@@ -46,10 +47,10 @@ const char* const kUso =
     "               kilobases apart (positions from DIR/variables.tsv; default 0, none)\n"
     "  --direction same\n"
     "               keep only the rows whose effects point the same way in every study\n"
+    "  --help       this text\n"
     "\n"
     "With DIR/permutations.tsv (or all the part files of a split run) from\n"
-    "`trvx --permutations N`, every row gets its family-wise p-value p_fwer.\n"
-    "  --help       this text\n";
+    "`trvx --permutations N`, every row gets its family-wise p-value p_fwer.\n";
 
 std::string G(double v) {
     char buf[kMaxTextoNumero];
