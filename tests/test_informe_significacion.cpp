@@ -131,6 +131,12 @@ TEST(InformeFiltros, GapLeavesOutPairsCloserThanItOnOneChromosomeAndKeepsThoseEx
     // Without the option the report says nothing of a gap.
     ASSERT_EQ(run.Informar().estado, 0);
     EXPECT_EQ(LineaQueEmpieza(LeerInforme(run.dir / "report.tsv"), "--gap"), "");
+    // When the gap leaves out every row, the picture says so rather than
+    // that no test reached the threshold.
+    ap::EscribirFichero(run.dir / "salida/Resultados/Res_1.txt", "1 1 3 1\n2 2 3 1\n");
+    ASSERT_EQ(run.Informar({"--gap", "50"}).estado, 0);
+    EXPECT_TRUE(LeerInforme(run.dir / "report.tsv").filas.empty());
+    ComprobarImagen(run.dir / "report.svg", "the options left out every row (2 rows)");
 }
 
 // The filters act before the ranking keeps its N strongest: `--top N` with a

@@ -391,7 +391,8 @@ std::string SinResultados(const MarcoFigura& m) {
     const Area a{90, arriba, 1070, alto - arriba - 70};
     g.Rectangulo(a.x, a.y, a.w, a.h, "#fafafa", "#333");
     g.Texto(a.x + a.w / 2, a.y + a.h / 2, "no results", 32, "middle", "#888");
-    g.Texto(a.x + a.w / 2, a.y + a.h / 2 + 30, "no test reached the " + m.textoUmbral + " in every study", 14, "middle",
+    g.Texto(a.x + a.w / 2, a.y + a.h / 2 + 30,
+            m.sinFilas.empty() ? "no test reached the " + m.textoUmbral + " in every study" : m.sinFilas, 14, "middle",
             "#888");
     g.Texto(a.x - 52, a.y + a.h / 2, m.nombreEstadistico, 14, "middle", "#222", false, -90);
     return g.Documento();

@@ -32,6 +32,8 @@ struct MarcoFigura {
     std::optional<double> nivelFamilia;
     std::string textoFamilia;
     std::function<bool(const FilaInforme&)> destacada;
+    // Without rows: why, when it is not that no test reached the threshold.
+    std::string sinFilas;
 };
 
 // `filas` ranked, strongest first. `K` the variables per row.

@@ -28,6 +28,7 @@ namespace {
 
 const char* const kUso =
     "usage: trvx report [DIR] [--top N]\n"
+    "                   [--gap KB] [--direction same]\n"
     "\n"
     "Ranks the results of the finished run in DIR (default: the working directory),\n"
     "names them and draws them. Reads DIR/DatosEntrada.txt (relative paths in it are\n"
@@ -47,10 +48,10 @@ const char* const kUso =
     "               kilobases apart (positions from DIR/variables.tsv; default 0, none)\n"
     "  --direction same\n"
     "               keep only the rows whose effects point the same way in every study\n"
+    "  --help       this text\n"
     "\n"
     "With DIR/permutations.tsv (or all the part files of a split run) from\n"
-    "`trvx --permutations N`, every row gets its family-wise p-value p_fwer.\n"
-    "  --help       this text\n";
+    "`trvx --permutations N`, every row gets its family-wise p-value p_fwer.\n";
 
 std::string G(double v) {
     char buf[kMaxTextoNumero];
@@ -90,6 +91,7 @@ std::int64_t Seleccionadas(const CorridaInforme& c) {
 struct Resumen {
     std::string analisis, estudios, pruebas, umbral, resultados;
     std::vector<std::string> significacion;  // lines between the threshold and the results
+    std::uint64_t omitidas = 0;              // rows that --gap and --direction left out
     std::string bonferroni;  // "0.05 / N tests = x", short, for the picture; empty when not stated
 };
 
@@ -184,6 +186,7 @@ void EscribirSVG(FicheroProvisional& fichero, const CorridaInforme& c, const Est
                            (r.bonferroni.empty() ? "" : "; " + r.bonferroni));
     m.conFiltro = c.Filtro() && c.analisis != AnalisisInforme::kCocienteChi;
     m.conDireccion = ConDireccion(c);
+    if (r.omitidas > 0) m.sinFilas = "the options left out every row (" + Plural(r.omitidas, "row", "rows") + ")";
     if (perm) {
         m.subtitulos.push_back(perm->Linea());
         if (const auto x = perm->Nivel5()) {
@@ -320,6 +323,7 @@ int OrdenInforme(const std::vector<std::string>& args) {
                                         : TamanosDeFicheros(c.p);
     Resumen r = Resumir(c, e, *tabla, tamanos, vistas, filas.size(), o.top, sel, pr);
     r.significacion = LineasSignificacion(c, pr, perm, o, filtros);
+    r.omitidas = filtros.PorDistancia() + filtros.PorDireccion();
     const VariablesInforme variables(c, catalogo, tablas, filas, e.columna,
                                      [&](double v) { return tabla->TextoEstadistico(v); });
     Escribir(c, e, r, *tabla, filas, catalogo, variables, perm ? &*perm : nullptr);

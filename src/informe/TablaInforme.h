@@ -53,7 +53,8 @@ struct SignificacionInforme {
 class TablaInforme {
 public:
     virtual ~TablaInforme() = default;
-    // Before the header is written; `s` must outlive the table's use.
+    // Before the header is written; the permutations `s` names must outlive
+    // the table's use.
     void FijarSignificacion(const SignificacionInforme& s) { sig_ = s; }
     // Reads every result into `clasificacion`, one row per result group.
     virtual void Leer(Clasificacion& clasificacion) = 0;
