@@ -111,7 +111,8 @@ std::uint64_t Barrer(BarridoBloques& barrido, int orden, int m, std::uint64_t& p
             }
             combinaciones += static_cast<std::uint64_t>(n - u);
         }
-        barrido.RecorrerPares(bloque, u0, u1, [&](std::int32_t, std::int32_t, int) { ++pasan; });
+        barrido.RecorrerPares(bloque, u0, u1, orden == 2 ? &primera : nullptr,
+                              [&](std::int32_t, std::int32_t, int) { ++pasan; });
     }
     return combinaciones;
 }

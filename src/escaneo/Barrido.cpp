@@ -145,9 +145,12 @@ private:
                     FijarPrefijo(hilo.bloque[static_cast<std::size_t>(u - T.u0)], previo, u);
                     pasan[static_cast<std::size_t>(u - T.u0)].clear();
                 }
-                hilo.barrido->RecorrerPares(hilo.bloque, T.u0, T.u1, [&](std::int32_t u, std::int32_t w, int celda) {
-                    pasan[static_cast<std::size_t>(u - T.u0)].push_back({w, celda});
-                });
+                // The prefixes of a task share `previo`: kernels that derive
+                // rows from it get its cells once per block.
+                hilo.barrido->RecorrerPares(hilo.bloque, T.u0, T.u1, previo,
+                                            [&](std::int32_t u, std::int32_t w, int celda) {
+                                                pasan[static_cast<std::size_t>(u - T.u0)].push_back({w, celda});
+                                            });
             },
             [&](std::int64_t t) {
                 const Tarea T = tarea(t);

@@ -48,19 +48,20 @@ struct Version {
     NucleoBloque contar;
     CribaBloque cribar;
     const char* nombre;
+    bool derivaDelPadre;
 };
 
 constexpr Version kVersiones[] = {
-    {nullptr, nullptr, "planos"},
-    {&ContarBloqueEscalar, &CribarBloqueEscalar, "escalar"},
+    {nullptr, nullptr, "planos", false},
+    {&ContarBloqueEscalar, &CribarBloqueEscalar, "escalar", false},
 #if defined(__x86_64__)
-    {&ContarBloqueAvx2, &CribarBloqueAvx2, "avx2"},
-    {&ContarBloqueAvx512Bw, &CribarBloqueAvx512Bw, "avx512bw"},
-    {&ContarBloqueAvx512Vpopcnt, &CribarBloqueAvx512Vpopcnt, "avx512vpopcntdq"},
+    {&ContarBloqueAvx2, &CribarBloqueAvx2, "avx2", false},
+    {&ContarBloqueAvx512Bw, &CribarBloqueAvx512Bw, "avx512bw", true},
+    {&ContarBloqueAvx512Vpopcnt, &CribarBloqueAvx512Vpopcnt, "avx512vpopcntdq", true},
 #else
-    {nullptr, nullptr, "avx2"},
-    {nullptr, nullptr, "avx512bw"},
-    {nullptr, nullptr, "avx512vpopcntdq"},
+    {nullptr, nullptr, "avx2", false},
+    {nullptr, nullptr, "avx512bw", false},
+    {nullptr, nullptr, "avx512vpopcntdq", false},
 #endif
 };
 
@@ -145,6 +146,19 @@ bool NucleoDisponible(TipoNucleo t) {
 }
 
 NucleoBloque NucleoDe(TipoNucleo t) { return VersionDe(t).contar; }
+
+bool NucleoDerivaDelPadre(NucleoBloque n) {
+    if (!n) return false;
+    for (const Version& v : kVersiones)
+        if (v.contar == n) return v.derivaDelPadre;
+    // Not a version of the table (a test's variant of one): the 512-bit
+    // whole-word path derives as its version does.
+#if defined(__x86_64__)
+    return n == &ContarBloqueAvx512BwPalabras;
+#else
+    return false;
+#endif
+}
 
 CribaBloque CribaDe(TipoNucleo t) { return VersionDe(t).cribar; }
 

@@ -45,6 +45,18 @@ struct LadoBloque {
     const std::int32_t* totales = nullptr;
     const std::uint32_t* listaAusentes = nullptr;
     std::int32_t ausentes = -1;
+    // A prefix of two variables (R = 9, row 3a + b: group a + 1 of the first
+    // variable, b + 1 of the second) with 3 planes may come with the cells of
+    // its first variable alone against the block (`celdasPadre`: 9 * 16
+    // counts, cell 3a + g - 1 of lane l at 16 (3a + g - 1) + l) and the
+    // individuals of first-variable row a whose second variable is in no
+    // plane, `ausentesPadre` of them (-1: not listed), each as individual |
+    // a << 30. Kernels may then derive rows 3a + 2 instead of counting them:
+    // summed over b, the cells of rows 3a + b are those of row a of the
+    // first variable less its listed individuals.
+    const std::int32_t* celdasPadre = nullptr;
+    const std::uint32_t* listaPadre = nullptr;
+    std::int32_t ausentesPadre = -1;
     std::size_t palabras = 0;
     int planos = 3;
     std::int32_t individuos = 0;
@@ -109,6 +121,10 @@ void CribarBloqueAvx512Vpopcnt(const ParametrosCriba& criba, int celdas, SalidaB
 
 // Whether this processor runs the version.
 bool NucleoDisponible(TipoNucleo t);
+// Whether the version derives rows from LadoBloque::celdasPadre (the sweep
+// then counts the first variable's cells once per block for all the
+// prefixes that share it).
+bool NucleoDerivaDelPadre(NucleoBloque n);
 // The version of a kind; nullptr for Planos (the per-combination count of
 // escaneo/nucleos/NucleoNueve.h, no block kernel).
 NucleoBloque NucleoDe(TipoNucleo t);

@@ -179,6 +179,76 @@ void ContarSeis512(const LadoBloque& lado, int p0, std::int32_t* n) {
     t.Guardar<Pop, false>(n + 9 * kCarrilesBloque, nullptr, false);
 }
 
+// Rows 0, 1, 3, 4, 6, 7 of a prefix of two variables (groups 1 and 2 of the
+// second variable under each group of the first), all counted in one pass
+// over the words, stretch by stretch; rows 2, 5, 8 are left to
+// DerivarDelPadre512.
+template <class Pop>
+void ContarSeisDelPadre512(const LadoBloque& lado, std::int32_t* n) {
+    const std::size_t P = static_cast<std::size_t>(lado.planos), W = lado.palabras;
+    for (std::size_t ini = 0; ini < W || ini == 0; ini += Pop::kTramo) {
+        const std::size_t fin = ini + Pop::kTramo < W ? ini + Pop::kTramo : W;
+        Acumuladores s, t;
+        for (std::size_t i = ini; i < fin; ++i) {
+            const PlanosPalabra x = LeerPlanos<Pop>(lado.bloque + i * P * kCarrilesBloque);
+            SumarFila<Pop>(s.a0, s.a1, s.a2, lado, 0, i, x);
+            SumarFila<Pop>(s.a3, s.a4, s.a5, lado, 1, i, x);
+            SumarFila<Pop>(s.a6, s.a7, s.a8, lado, 3, i, x);
+            SumarFila<Pop>(t.a0, t.a1, t.a2, lado, 4, i, x);
+            SumarFila<Pop>(t.a3, t.a4, t.a5, lado, 6, i, x);
+            SumarFila<Pop>(t.a6, t.a7, t.a8, lado, 7, i, x);
+            s.Barrera();
+            t.Barrera();
+        }
+        // Row p's three cells start at n + 3p * 16.
+        const bool sumar = ini > 0;
+        const __m512i c[18] = {s.a0, s.a1, s.a2, s.a3, s.a4, s.a5, s.a6, s.a7, s.a8,
+                               t.a0, t.a1, t.a2, t.a3, t.a4, t.a5, t.a6, t.a7, t.a8};
+        constexpr int kFila[6] = {0, 1, 3, 4, 6, 7};
+        for (int f = 0; f < 6; ++f)
+            for (int g = 0; g < 3; ++g)
+                Acumuladores::GuardarUno<Pop>(n + (3 * kFila[f] + g) * kCarrilesBloque, c[3 * f + g], sumar);
+        if (W == 0) break;
+    }
+}
+
+// Rows 2, 5, 8 of a prefix of two variables from the first variable's cells
+// (LadoBloque::celdasPadre): with 3 planes the second variable's groups
+// split the individuals of first-variable row a that are in some plane of
+// it, so for each group g of the lane's variable
+//   cell (3a + 2, g) = cell (a, g) of the first variable - cell (3a, g)
+//                      - cell (3a + 1, g) - listed individuals of row a in g.
+// The missing count is the individuals less the sum of all cells.
+inline void DerivarDelPadre512(const LadoBloque& lado, std::int32_t* n, std::int32_t* nul) {
+    const std::size_t P = static_cast<std::size_t>(lado.planos);
+    const auto celda = [&](int i) { return _mm512_loadu_si512(static_cast<const void*>(n + i * kCarrilesBloque)); };
+    __m512i d[9];
+    for (int a = 0; a < 3; ++a)
+        for (int g = 0; g < 3; ++g) {
+            const __m512i padre = _mm512_loadu_si512(
+                static_cast<const void*>(lado.celdasPadre + (3 * a + g) * kCarrilesBloque));
+            d[3 * a + g] = _mm512_sub_epi32(_mm512_sub_epi32(padre, celda(9 * a + g)), celda(9 * a + 3 + g));
+        }
+    const __m512i uno = _mm512_set1_epi32(1);
+    for (std::int32_t j = 0; j < lado.ausentesPadre; ++j) {
+        const std::uint32_t e = lado.listaPadre[j], x = e & ((1u << 30) - 1), a = e >> 30;
+        const std::uint32_t* q = lado.bloque + static_cast<std::size_t>(x / 32) * P * kCarrilesBloque;
+        const __m512i bit = _mm512_set1_epi32(static_cast<int>(1u << (x % 32)));
+        for (std::uint32_t g = 0; g < 3; ++g) {
+            __m512i& v = d[3 * a + g];
+            v = _mm512_mask_sub_epi32(v, _mm512_test_epi32_mask(CargarVector(q + 16 * g), bit), v, uno);
+        }
+    }
+    __m512i suma = _mm512_setzero_si512();
+    for (int a = 0; a < 3; ++a)
+        for (int g = 0; g < 3; ++g) {
+            _mm512_storeu_si512(static_cast<void*>(n + (9 * a + 6 + g) * kCarrilesBloque), d[3 * a + g]);
+            suma = _mm512_add_epi32(suma, _mm512_add_epi32(_mm512_add_epi32(d[3 * a + g], celda(9 * a + g)),
+                                                           celda(9 * a + 3 + g)));
+        }
+    _mm512_storeu_si512(static_cast<void*>(nul), _mm512_sub_epi32(_mm512_set1_epi32(lado.individuos), suma));
+}
+
 // Rows p0, p0 + 1, p0 + 2; bit f of kFilas is set when row p0 + f holds an
 // individual (the cells of an empty row are 0 and are not counted).
 template <class Pop, bool kFaltan, int kFilas>
@@ -327,6 +397,11 @@ void ContarLado512(const LadoBloque& lado, int R, std::int32_t* n, std::int32_t*
             case 6: ContarPar512<Pop, 6>(lado, n, nul); return;
             default: break;  // no row holds an individual: counted below
         }
+    }
+    if (R == 9 && lado.planos == 3 && lado.celdasPadre && lado.ausentesPadre >= 0) {
+        ContarSeisDelPadre512<Pop>(lado, n);
+        DerivarDelPadre512(lado, n, nul);
+        return;
     }
     const int d = FilaDerivable(lado, R);
     // A triple scan's prefix with every row holding an individual, the last
