@@ -55,7 +55,7 @@ constexpr Version kVersiones[] = {
     {nullptr, nullptr, "planos", false},
     {&ContarBloqueEscalar, &CribarBloqueEscalar, "escalar", false},
 #if defined(__x86_64__)
-    {&ContarBloqueAvx2, &CribarBloqueAvx2, "avx2", false},
+    {&ContarBloqueAvx2, &CribarBloqueAvx2, "avx2", true},
     {&ContarBloqueAvx512Bw, &CribarBloqueAvx512Bw, "avx512bw", true},
     {&ContarBloqueAvx512Vpopcnt, &CribarBloqueAvx512Vpopcnt, "avx512vpopcntdq", true},
 #else

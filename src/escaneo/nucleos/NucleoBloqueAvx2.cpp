@@ -3,7 +3,9 @@
 // rows come split in nibbles, the planes' high nibbles are shifted once for
 // the three rows), added up in bytes for up to 31 words, then widened to
 // 32-bit lane sums. A pair scan's prefix has its last row derived from the
-// lanes' carriers instead of counted, where the tables allow it.
+// lanes' carriers instead of counted, a triple scan's its last row under
+// each group of the first variable from that variable's cells, where the
+// tables allow it.
 #include <cstddef>
 #include <cstdint>
 
@@ -141,7 +143,53 @@ void ContarParAvx2(const LadoBloque& lado, std::int32_t* n, std::int32_t* nul) {
     }
 }
 
+// A triple scan's prefix with its first variable's cells (LadoBloque::
+// celdasPadre): rows 3a and 3a + 1 counted, row 3a + 2 derived, for each
+// group g of the lane's variable, as
+//   cell (3a + 2, g) = cell (a, g) of the first variable - cell (3a, g)
+//                      - cell (3a + 1, g) - listed individuals of row a in g
+// (the second variable's groups split the individuals of first-variable row
+// a that are in some plane of it); the missing count is the individuals
+// less the sum of all cells.
+void ContarTripleAvx2(const LadoBloque& lado, std::int32_t* n, std::int32_t* nul) {
+    const std::size_t P = static_cast<std::size_t>(lado.planos);
+    for (int h = 0; h < 2; ++h) {
+        for (int a = 0; a < 3; ++a) ContarMitad<false, 3>(lado, 3 * a, h, n + 9 * a * kCarrilesBloque, nullptr);
+        const auto celda = [&](const std::int32_t* c, int i) {
+            return Cargar(reinterpret_cast<const std::uint32_t*>(c + i * kCarrilesBloque + 8 * h));
+        };
+        __m256i d[9];
+        for (int a = 0; a < 3; ++a)
+            for (int g = 0; g < 3; ++g)
+                d[3 * a + g] = _mm256_sub_epi32(
+                    _mm256_sub_epi32(celda(lado.celdasPadre, 3 * a + g), celda(n, 9 * a + g)), celda(n, 9 * a + 3 + g));
+        for (std::int32_t j = 0; j < lado.ausentesPadre; ++j) {
+            const std::uint32_t e = lado.listaPadre[j], x = e & ((1u << 30) - 1), a = e >> 30;
+            const std::uint32_t* q = lado.bloque + static_cast<std::size_t>(x / 32) * P * kCarrilesBloque + 8 * h;
+            const __m256i bit = _mm256_set1_epi32(static_cast<int>(1u << (x % 32)));
+            // lanes holding the bit: -1, so adding subtracts one
+            for (std::uint32_t g = 0; g < 3; ++g)
+                d[3 * a + g] = _mm256_add_epi32(
+                    d[3 * a + g], _mm256_cmpeq_epi32(_mm256_and_si256(Cargar(q + g * kCarrilesBloque), bit), bit));
+        }
+        __m256i suma = _mm256_setzero_si256();
+        for (int a = 0; a < 3; ++a)
+            for (int g = 0; g < 3; ++g) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(n + (9 * a + 6 + g) * kCarrilesBloque + 8 * h),
+                                    d[3 * a + g]);
+                const __m256i contadas = _mm256_add_epi32(celda(n, 9 * a + g), celda(n, 9 * a + 3 + g));
+                suma = _mm256_add_epi32(suma, _mm256_add_epi32(d[3 * a + g], contadas));
+            }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(nul + 8 * h),
+                            _mm256_sub_epi32(_mm256_set1_epi32(lado.individuos), suma));
+    }
+}
+
 void ContarLadoAvx2(const LadoBloque& lado, int R, std::int32_t* n, std::int32_t* nul) {
+    if (R == 9 && lado.planos == 3 && lado.celdasPadre && lado.ausentesPadre >= 0) {
+        ContarTripleAvx2(lado, n, nul);
+        return;
+    }
     if (R == 3 && lado.planos == 3 && lado.ausentes >= 0 && lado.totales) {
         switch (lado.ocupadas[0]) {
             case 7: ContarParAvx2<7>(lado, n, nul); return;
