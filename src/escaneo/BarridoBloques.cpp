@@ -63,20 +63,20 @@ void FilasPrefijo::Extender(const FilasPrefijo& previo, const TablaEntrelazada& 
 void FilasPrefijo::ListarAusentesPadre(const FilasPrefijo& previo, const TablaEntrelazada& t, std::int32_t v) {
     // With 3 planes and a previous level of 3 rows: the individuals of each
     // of its rows a that v's planes leave out (v missing), as individual |
-    // a << 30, while they are few.
+    // a << 30, by row, while they are few.
     ausentesPadre_.clear();
     listadosPadre_ = false;
     if (t.Planos() != 3 || previo.filas_ != 3) return;
     const std::size_t W = t.Palabras(), limite = 2 * W;
-    for (std::size_t i = 0; i < W; ++i) {
-        const std::uint32_t fuera = ~(t.Palabra(v, 0, i) | t.Palabra(v, 1, i) | t.Palabra(v, 2, i));
-        for (std::uint32_t a = 0; a < 3; ++a)
+    for (std::uint32_t a = 0; a < 3; ++a)
+        for (std::size_t i = 0; i < W; ++i) {
+            const std::uint32_t fuera = ~(t.Palabra(v, 0, i) | t.Palabra(v, 1, i) | t.Palabra(v, 2, i));
             for (std::uint32_t x = previo.y_[a * W + i] & fuera; x; x &= x - 1) {
                 if (ausentesPadre_.size() == limite) return;
                 ausentesPadre_.push_back(
                     (static_cast<std::uint32_t>(32 * i) + static_cast<std::uint32_t>(std::countr_zero(x))) | a << 30);
             }
-    }
+        }
     listadosPadre_ = true;
 }
 

@@ -51,7 +51,8 @@ struct LadoBloque {
     // counts, cell 3a + g - 1 of lane l at 16 (3a + g - 1) + l) and the
     // individuals of first-variable row a whose second variable is in no
     // plane, `ausentesPadre` of them (-1: not listed), each as individual |
-    // a << 30. Kernels may then derive rows 3a + 2 instead of counting them:
+    // a << 30, those of row 0 first, then row 1, then row 2. Kernels may then
+    // derive rows 3a + 2 instead of counting them:
     // summed over b, the cells of rows 3a + b are those of row a of the
     // first variable less its listed individuals.
     const std::int32_t* celdasPadre = nullptr;

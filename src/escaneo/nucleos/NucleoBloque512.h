@@ -230,15 +230,18 @@ inline void DerivarDelPadre512(const LadoBloque& lado, std::int32_t* n, std::int
             d[3 * a + g] = _mm512_sub_epi32(_mm512_sub_epi32(padre, celda(9 * a + g)), celda(9 * a + 3 + g));
         }
     const __m512i uno = _mm512_set1_epi32(1);
-    for (std::int32_t j = 0; j < lado.ausentesPadre; ++j) {
-        const std::uint32_t e = lado.listaPadre[j], x = e & ((1u << 30) - 1), a = e >> 30;
-        const std::uint32_t* q = lado.bloque + static_cast<std::size_t>(x / 32) * P * kCarrilesBloque;
-        const __m512i bit = _mm512_set1_epi32(static_cast<int>(1u << (x % 32)));
-        for (std::uint32_t g = 0; g < 3; ++g) {
-            __m512i& v = d[3 * a + g];
-            v = _mm512_mask_sub_epi32(v, _mm512_test_epi32_mask(CargarVector(q + 16 * g), bit), v, uno);
+    // The list is by row: each row's sums stay in registers.
+    std::int32_t j = 0;
+    for (std::uint32_t a = 0; a < 3; ++a)
+        for (; j < lado.ausentesPadre && lado.listaPadre[j] >> 30 == a; ++j) {
+            const std::uint32_t x = lado.listaPadre[j] & ((1u << 30) - 1);
+            const std::uint32_t* q = lado.bloque + static_cast<std::size_t>(x / 32) * P * kCarrilesBloque;
+            const __m512i bit = _mm512_set1_epi32(static_cast<int>(1u << (x % 32)));
+            for (std::uint32_t g = 0; g < 3; ++g) {
+                __m512i& v = d[3 * a + g];
+                v = _mm512_mask_sub_epi32(v, _mm512_test_epi32_mask(CargarVector(q + 16 * g), bit), v, uno);
+            }
         }
-    }
     __m512i suma = _mm512_setzero_si512();
     for (int a = 0; a < 3; ++a)
         for (int g = 0; g < 3; ++g) {

@@ -163,15 +163,18 @@ void ContarTripleAvx2(const LadoBloque& lado, std::int32_t* n, std::int32_t* nul
             for (int g = 0; g < 3; ++g)
                 d[3 * a + g] = _mm256_sub_epi32(
                     _mm256_sub_epi32(celda(lado.celdasPadre, 3 * a + g), celda(n, 9 * a + g)), celda(n, 9 * a + 3 + g));
-        for (std::int32_t j = 0; j < lado.ausentesPadre; ++j) {
-            const std::uint32_t e = lado.listaPadre[j], x = e & ((1u << 30) - 1), a = e >> 30;
-            const std::uint32_t* q = lado.bloque + static_cast<std::size_t>(x / 32) * P * kCarrilesBloque + 8 * h;
-            const __m256i bit = _mm256_set1_epi32(static_cast<int>(1u << (x % 32)));
-            // lanes holding the bit: -1, so adding subtracts one
-            for (std::uint32_t g = 0; g < 3; ++g)
-                d[3 * a + g] = _mm256_add_epi32(
-                    d[3 * a + g], _mm256_cmpeq_epi32(_mm256_and_si256(Cargar(q + g * kCarrilesBloque), bit), bit));
-        }
+        // The list is by row: each row's sums stay in registers.
+        std::int32_t j = 0;
+        for (std::uint32_t a = 0; a < 3; ++a)
+            for (; j < lado.ausentesPadre && lado.listaPadre[j] >> 30 == a; ++j) {
+                const std::uint32_t x = lado.listaPadre[j] & ((1u << 30) - 1);
+                const std::uint32_t* q = lado.bloque + static_cast<std::size_t>(x / 32) * P * kCarrilesBloque + 8 * h;
+                const __m256i bit = _mm256_set1_epi32(static_cast<int>(1u << (x % 32)));
+                // lanes holding the bit: -1, so adding subtracts one
+                for (std::uint32_t g = 0; g < 3; ++g)
+                    d[3 * a + g] = _mm256_add_epi32(
+                        d[3 * a + g], _mm256_cmpeq_epi32(_mm256_and_si256(Cargar(q + g * kCarrilesBloque), bit), bit));
+            }
         __m256i suma = _mm256_setzero_si256();
         for (int a = 0; a < 3; ++a)
             for (int g = 0; g < 3; ++g) {
