@@ -91,7 +91,7 @@ const Estudio& EstudioDe(const Tamano& t) {
 // 2..m + 1, each against every last variable w > u. Returns the
 // combinations, adds the passes.
 std::uint64_t Barrer(BarridoBloques& barrido, int orden, int m, std::uint64_t& pasan) {
-    const int n = barrido.NumVariables(), B = BloqueElegido();
+    const int n = barrido.NumVariables(), B = BloqueDe(barrido.Casos().Palabras());
     std::vector<PrefijoBloque> bloque(static_cast<std::size_t>(B));
     PrefijoBloque primera;
     primera.f.Iniciar(barrido.Casos(), 1);

@@ -87,12 +87,10 @@ TipoNucleo LeerNucleo() {
                              "' (planos, escalar, avx2, avx512bw, avx512vpopcntdq)");
 }
 
+// TRVX_BLOQUE, or 0 when it is not set.
 int LeerBloque() {
     const char* valor = std::getenv("TRVX_BLOQUE");
-    // On 233/227 individuals blocks of 16 and of 64 measured alike, both
-    // faster than no block at 28,501 variables; 16 keeps the rows of a block
-    // and the current vectors in the first-level cache.
-    if (!valor || !*valor) return 16;
+    if (!valor || !*valor) return 0;
     char* fin = nullptr;
     const long n = std::strtol(valor, &fin, 10);
     if (*fin != '\0' || n < 1 || n > 4096)
@@ -171,7 +169,19 @@ TipoNucleo NucleoElegido() {
 
 int BloqueElegido() {
     static const int b = LeerBloque();
-    return b;
+    // On 233/227 individuals blocks of 16 and of 64 measured alike, both
+    // faster than no block at 28,501 variables.
+    return b > 0 ? b : 16;
+}
+
+int BloqueDe(std::size_t palabras) {
+    BloqueElegido();
+    static const int b = LeerBloque();
+    if (b > 0) return b;
+    // Per value, 3 rows and 6 nibble rows of 4-byte words in each group.
+    const std::size_t porValor = 2 * 9 * 4 * (palabras > 0 ? palabras : 1);
+    const std::size_t cabe = (std::size_t{768} << 10) / porValor;
+    return cabe >= 64 ? 64 : cabe >= 32 ? 32 : 16;
 }
 
 }  // namespace trvx

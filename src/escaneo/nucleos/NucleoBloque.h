@@ -146,5 +146,13 @@ TipoNucleo NucleoElegido();
 // stream's current vectors in the first-level cache. Throws ErrorFatal for a
 // value that is not a count from 1 to 4096.
 int BloqueElegido();
+// The block size of a sweep over tables of `palabras` 32-bit words per
+// plane: TRVX_BLOQUE when set, otherwise as many values as keep their rows
+// (with the nibble rows, both groups) in about 768 KiB of the second-level
+// cache, 16 to 64. Larger blocks read the stream of last variables, which
+// at genome scale comes from memory, fewer times: with 64 a pair scan reads
+// a quarter of the bytes per pair that it reads with 16. Throws as
+// BloqueElegido.
+int BloqueDe(std::size_t palabras);
 
 }  // namespace trvx
