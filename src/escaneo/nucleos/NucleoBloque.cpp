@@ -167,16 +167,25 @@ TipoNucleo NucleoElegido() {
     return t;
 }
 
-int BloqueElegido() {
+namespace {
+
+// TRVX_BLOQUE, read once (0: not set).
+int BloqueDelEntorno() {
     static const int b = LeerBloque();
+    return b;
+}
+
+}  // namespace
+
+int BloqueElegido() {
+    const int b = BloqueDelEntorno();
     // On 233/227 individuals blocks of 16 and of 64 measured alike, both
     // faster than no block at 28,501 variables.
     return b > 0 ? b : 16;
 }
 
 int BloqueDe(std::size_t palabras) {
-    BloqueElegido();
-    static const int b = LeerBloque();
+    const int b = BloqueDelEntorno();
     if (b > 0) return b;
     // Per value, 3 rows and 6 nibble rows of 4-byte words in each group.
     const std::size_t porValor = 2 * 9 * 4 * (palabras > 0 ? palabras : 1);

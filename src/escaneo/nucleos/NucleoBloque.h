@@ -141,10 +141,9 @@ const char* NombreNucleo(TipoNucleo t);
 // version this processor lacks.
 TipoNucleo NucleoElegido();
 // Values of the last prefix variable per block of the sweep (first variables
-// of a pair scan): TRVX_BLOQUE when set (1 is
-// the unblocked sweep), otherwise a size that keeps a block's rows and the
-// stream's current vectors in the first-level cache. Throws ErrorFatal for a
-// value that is not a count from 1 to 4096.
+// of a pair scan): TRVX_BLOQUE when set (1 is the unblocked sweep),
+// otherwise 16; the scan takes BloqueDe. Throws ErrorFatal for a value that
+// is not a count from 1 to 4096.
 int BloqueElegido();
 // The block size of a sweep over tables of `palabras` 32-bit words per
 // plane: TRVX_BLOQUE when set, otherwise as many values as keep their rows
