@@ -3,16 +3,21 @@
 # epistasis screen of PLINK 1.9 (--fast-epistasis) on the same individuals
 # and variables, on one core and on all cores. Run by hand, not by make bench:
 #   sudo apt-get install plink1.9
-#   bash bench/comparar_plink.sh build-release/trvx [variables] [cores]
-# The set is shaped like real genotypes: 2 studies of 233 cases and 227
-# controls (PLINK sees all 920 individuals), allele frequencies 0.05..0.5 in
-# Hardy-Weinberg proportions, 1% missing; trvx with Z2 >= 10.83 and
-# correction 0.5. Prints the seconds and pairs per second of each run and
-# the ratios. PLINK is used as a black-box timing peer only.
+#   bash bench/comparar_plink.sh build-release/trvx [variables] [cores] [individuals]
+# Without an individual count the set is shaped like real genotypes: 2
+# studies of 233 cases and 227 controls (PLINK sees all 920 individuals),
+# allele frequencies 0.05..0.5 in Hardy-Weinberg proportions, 1% missing.
+# With one (5000, 10000, ...) it is PLINK's --dummy set of that many
+# individuals (random case/control status, 1% missing) in two strata (the
+# individuals taken in turn), turned into a run directory by trvx import.
+# trvx runs with Z2 >= 10.83 and correction 0.5. Prints the seconds and
+# pairs per second of each run and the ratios. PLINK is used as a black-box
+# timing peer only.
 set -euo pipefail
-binario=$(realpath "${1:?usage: comparar_plink.sh path/to/trvx [variables] [cores]}")
+binario=$(realpath "${1:?usage: comparar_plink.sh path/to/trvx [variables] [cores] [individuals]}")
 variables=${2:-28501}
 nucleos=${3:-$(nproc)}
+individuos=${4:-}
 plink=$(command -v plink1.9 || command -v plink || true)
 [ -n "$plink" ] || { echo "plink1.9 is not installed" >&2; exit 1; }
 
@@ -23,6 +28,20 @@ for d in Resultados ResultadosIntermedios FiltroOK FiltroError ResultadosInterme
   mkdir -p "$dir/salida/$d"
 done
 
+if [ -n "$individuos" ]; then
+  # PLINK's own random set, two strata, imported by trvx.
+  "$plink" --dummy "$individuos" "$variables" 0.01 --make-bed --out "$dir/p" >/dev/null
+  awk '{ print $1, $2, (NR % 2) + 1 }' "$dir/p.fam" > "$dir/estratos.txt"
+  rm -rf "$dir/entrada" "$dir/salida"
+  "$binario" import --bfile "$dir/p" --within "$dir/estratos.txt" --threshold 10.83 --correction 0.5 \
+    --workers 1 --out "$dir/corrida" >/dev/null
+  corrida=$dir/corrida
+  descripcion="$individuos individuals (PLINK --dummy, two strata)"
+  datos() {  # the worker count (line 14 of DatosEntrada.txt) set to $1
+    awk -v n="$1" 'NR == 14 { $0 = n } { print }' "$corrida/DatosEntrada.txt" > "$corrida/d.tmp"
+    mv "$corrida/d.tmp" "$corrida/DatosEntrada.txt"
+  }
+else
 python3 - "$dir" "$variables" <<'PY'
 import random, sys
 dir, n = sys.argv[1], int(sys.argv[2])
@@ -71,8 +90,10 @@ $dir/salida/
 
 EOP
 }
-
-"$plink" --file "$dir/p" --make-bed --out "$dir/p" >/dev/null
+  "$plink" --file "$dir/p" --make-bed --out "$dir/p" >/dev/null
+  corrida=$dir
+  descripcion="920 individuals (2 studies of 233 cases and 227 controls)"
+fi
 
 ahora() { date +%s.%N; }
 medir() {  # seconds of a command
@@ -81,16 +102,16 @@ medir() {  # seconds of a command
 p1=$(medir "$plink" --bfile "$dir/p" --fast-epistasis --threads 1 --allow-no-sex --out "$dir/epi1")
 pn=$(medir "$plink" --bfile "$dir/p" --fast-epistasis --threads "$nucleos" --allow-no-sex --out "$dir/epin")
 datos 1
-t1=$(cd "$dir" && medir "$binario")
+t1=$(cd "$corrida" && medir "$binario")
 datos "$nucleos"
-tn=$(cd "$dir" && medir "$binario")
+tn=$(cd "$corrida" && medir "$binario")
 
-python3 - "$variables" "$nucleos" "$p1" "$pn" "$t1" "$tn" <<'PY'
+python3 - "$variables" "$nucleos" "$p1" "$pn" "$t1" "$tn" "$descripcion" <<'PY'
 import sys
 n, c = int(sys.argv[1]), int(sys.argv[2])
-p1, pn, t1, tn = map(float, sys.argv[3:])
+p1, pn, t1, tn = map(float, sys.argv[3:7])
 pares = n * (n - 1) / 2
-print(f"{n} variables, {pares:.0f} pairs, 920 individuals (2 studies of 233 cases and 227 controls)")
+print(f"{n} variables, {pares:.0f} pairs, {sys.argv[7]}")
 for nombre, s in ((f"plink1.9 --fast-epistasis --threads 1", p1), (f"plink1.9 --fast-epistasis --threads {c}", pn),
                   ("trvx hard pair scan, 1 worker", t1), (f"trvx hard pair scan, {c} workers", tn)):
     print(f"{nombre}: {s:.2f} s, {pares / s / 1e6:.2f} M pairs/s")

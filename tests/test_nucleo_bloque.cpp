@@ -72,6 +72,8 @@ const CasoBloque kCasos[] = {
     {233, 0.0, 1},        {233, 0.03, 1},       {227, 0.0, 3},       {300, 0.04, 3},       {1100, 0.0, 1},
     {1100, 0.02, 2},      {233, 0.0, 1, 0.01},  {227, 0.0, 2, 0.01}, {233, 0.0, 1, 0.0},   {64, 0.0, 3, 0.0},
     {1100, 0.0, 1, 0.002}, {1100, 0.0, 2, 0.0}, {100, 0.0, 1, 0.04}, {10, 0.0, 1, 0.3},
+    // The larger sample sizes of the scans (not multiples of 32).
+    {2503, 0.0, 1, 0.01}, {2497, 0.0, 2, 0.01}, {2503, 0.02, 2}, {5003, 0.0, 1, 0.01}, {4997, 0.0, 2, 0.01},
 };
 
 struct Salida {
@@ -113,47 +115,64 @@ void ComprobarNucleo(NucleoBloque nucleo, const std::string& nombre) {
         std::uniform_int_distribution<int> var(1, n);
         std::vector<int> X(static_cast<std::size_t>(caso.prefijo));
         for (int& x : X) x = var(azar);  // repeats allowed: the counts do not care
-        PrefijoBloque prefijo;
+        PrefijoBloque prefijo, padre;
         prefijo.f.Iniciar(tf, X[0]);
         prefijo.c.Iniciar(tc, X[0]);
         for (std::size_t i = 1; i < X.size(); ++i) {
             PrefijoBloque siguiente;
             siguiente.f.Extender(prefijo.f, tf, X[i]);
             siguiente.c.Extender(prefijo.c, tc, X[i]);
+            padre = prefijo;
             prefijo = siguiente;
         }
         const int R = prefijo.f.Filas();
         if (caso.otros == 0 && caso.faltan == 0) {
             EXPECT_EQ(prefijo.f.Lado(tf, 0).ausentes, 0) << "no individual is missing, so none is listed";
         }
+        if (X.size() == 2 && caso.otros == 0 && caso.faltan <= 0.01) {
+            EXPECT_GE(prefijo.f.Lado(tf, 0).ausentesPadre, 0) << "few are missing, so they are listed";
+        }
         // A low threshold leaves candidates and failures in the same block;
         // a threshold of 0 screens nothing.
         for (const double umbral : {1.0, 0.0}) {
             const CriterioZ criterio(nF, nC, 0.5, umbral);
             for (std::int32_t b = 0; b < tf.NumBloques(); ++b) {
-                Salida s(R), e(R);
-                nucleo(prefijo.f.Lado(tf, b), prefijo.c.Lado(tc, b), R, criterio.Criba(), s.s);
-                ContarBloqueEscalar(prefijo.f.Lado(tf, b), prefijo.c.Lado(tc, b), R, criterio.Criba(), e.s);
-                EXPECT_EQ(s.cand, e.cand) << nombre << " " << caso.individuos << " block " << b;
-                for (int l = 0; l < kCarriles && b * kCarriles + l < n; ++l) {
-                    const int w = b * kCarriles + l + 1;
-                    const CuentaIngenua f = ContarIngenuo(F, X, w), c = ContarIngenuo(C, X, w);
-                    const std::string donde = nombre + " individuals " +
-                                              std::to_string(caso.individuos) + " variable " + std::to_string(w);
-                    ASSERT_EQ(s.s.nulF[l], f.faltan) << donde;
-                    ASSERT_EQ(s.s.nulC[l], c.faltan) << donde;
-                    for (int i = 0; i < 3 * R; ++i) {
-                        const std::size_t j = static_cast<std::size_t>(i * kCarriles + l);
-                        ASSERT_EQ(s.A[j], f.celdas[static_cast<std::size_t>(i)]) << donde << " cell " << i;
-                        ASSERT_EQ(s.C[j], c.celdas[static_cast<std::size_t>(i)]) << donde << " cell " << i;
-                        const bool candidato = (s.cand[static_cast<std::size_t>(i)] >> l) & 1;
-                        // The screen never drops a test that passes.
-                        if (!candidato) {
-                            EXPECT_NE(criterio.Calcular(s.A[j], s.s.nulF[l], s.C[j], s.s.nulC[l]), Veredicto::Pasa)
-                                << donde << " cell " << i;
-                        }
-                        if (umbral == 0.0) {
-                            EXPECT_TRUE(candidato) << donde << " cell " << i;
+                // A prefix of two variables also with its first variable's
+                // cells, from which kernels may derive rows.
+                for (const bool delPadre : {false, true}) {
+                    if (delPadre && X.size() != 2) continue;
+                    LadoBloque lf = prefijo.f.Lado(tf, b), lc = prefijo.c.Lado(tc, b);
+                    Salida s(R), e(R), p(3);
+                    if (delPadre) {
+                        ContarBloqueEscalar(padre.f.Lado(tf, b), padre.c.Lado(tc, b), 3, ParametrosCriba{}, p.s);
+                        lf.celdasPadre = p.A.data();
+                        lc.celdasPadre = p.C.data();
+                    }
+                    nucleo(lf, lc, R, criterio.Criba(), s.s);
+                    ContarBloqueEscalar(prefijo.f.Lado(tf, b), prefijo.c.Lado(tc, b), R, criterio.Criba(), e.s);
+                    EXPECT_EQ(s.cand, e.cand) << nombre << " " << caso.individuos << " block " << b
+                                              << (delPadre ? " from the first variable's cells" : "");
+                    for (int l = 0; l < kCarriles && b * kCarriles + l < n; ++l) {
+                        const int w = b * kCarriles + l + 1;
+                        const CuentaIngenua f = ContarIngenuo(F, X, w), c = ContarIngenuo(C, X, w);
+                        const std::string donde = nombre + " individuals " + std::to_string(caso.individuos) +
+                                                  " variable " + std::to_string(w) +
+                                                  (delPadre ? " from the first variable's cells" : "");
+                        ASSERT_EQ(s.s.nulF[l], f.faltan) << donde;
+                        ASSERT_EQ(s.s.nulC[l], c.faltan) << donde;
+                        for (int i = 0; i < 3 * R; ++i) {
+                            const std::size_t j = static_cast<std::size_t>(i * kCarriles + l);
+                            ASSERT_EQ(s.A[j], f.celdas[static_cast<std::size_t>(i)]) << donde << " cell " << i;
+                            ASSERT_EQ(s.C[j], c.celdas[static_cast<std::size_t>(i)]) << donde << " cell " << i;
+                            const bool candidato = (s.cand[static_cast<std::size_t>(i)] >> l) & 1;
+                            // The screen never drops a test that passes.
+                            if (!candidato) {
+                                EXPECT_NE(criterio.Calcular(s.A[j], s.s.nulF[l], s.C[j], s.s.nulC[l]), Veredicto::Pasa)
+                                    << donde << " cell " << i;
+                            }
+                            if (umbral == 0.0) {
+                                EXPECT_TRUE(candidato) << donde << " cell " << i;
+                            }
                         }
                     }
                 }

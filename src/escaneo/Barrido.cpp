@@ -84,7 +84,7 @@ private:
     template <class Despues>
     void BarrerBloqueado(std::int32_t desde, std::int32_t hasta, Despues&& despues) {
         if (hasta < desde) return;
-        const std::int32_t B = BloqueElegido();
+        const std::int32_t B = BloqueDe(bloques_->Casos().Palabras());
         const std::int64_t total = (static_cast<std::int64_t>(hasta) - desde) / B + 1;
         BarrerTareas(
             total,
@@ -99,7 +99,7 @@ private:
     // so that helper threads can compute ahead across first variables.
     void BarrerTriples(RangoTrabajador rango, ContadorProgreso& progreso) {
         if (rango.fin < rango.ini) return;
-        const std::int32_t B = BloqueElegido();
+        const std::int32_t B = BloqueDe(bloques_->Casos().Palabras());
         // primera[i]: the first task of first variable rango.ini + i.
         std::vector<std::int64_t> primera(static_cast<std::size_t>(rango.fin - rango.ini + 2), 0);
         for (std::int32_t v = rango.ini; v <= rango.fin; ++v) {
@@ -145,9 +145,12 @@ private:
                     FijarPrefijo(hilo.bloque[static_cast<std::size_t>(u - T.u0)], previo, u);
                     pasan[static_cast<std::size_t>(u - T.u0)].clear();
                 }
-                hilo.barrido->RecorrerPares(hilo.bloque, T.u0, T.u1, [&](std::int32_t u, std::int32_t w, int celda) {
-                    pasan[static_cast<std::size_t>(u - T.u0)].push_back({w, celda});
-                });
+                // The prefixes of a task share `previo`: kernels that derive
+                // rows from it get its cells once per block.
+                hilo.barrido->RecorrerPares(hilo.bloque, T.u0, T.u1, previo,
+                                            [&](std::int32_t u, std::int32_t w, int celda) {
+                                                pasan[static_cast<std::size_t>(u - T.u0)].push_back({w, celda});
+                                            });
             },
             [&](std::int64_t t) {
                 const Tarea T = tarea(t);

@@ -16,6 +16,8 @@ void FilasPrefijo::Iniciar(const TablaEntrelazada& t, std::int32_t v) {
         for (std::size_t i = 0; i < W; ++i) o_[i] = t.Palabra(v, 3, i);
     PartirNibbles(W);
     ListarAusentes(t);
+    ausentesPadre_.clear();
+    listadosPadre_ = false;
 }
 
 void FilasPrefijo::PartirNibbles(std::size_t W) {
@@ -55,6 +57,27 @@ void FilasPrefijo::Extender(const FilasPrefijo& previo, const TablaEntrelazada& 
     for (std::size_t i = 0; i < W; ++i) o_[i] = previo.o_[i] | (t.Planos() == 4 ? t.Palabra(v, 3, i) : 0);
     PartirNibbles(W);
     ListarAusentes(t);
+    ListarAusentesPadre(previo, t, v);
+}
+
+void FilasPrefijo::ListarAusentesPadre(const FilasPrefijo& previo, const TablaEntrelazada& t, std::int32_t v) {
+    // With 3 planes and a previous level of 3 rows: the individuals of each
+    // of its rows a that v's planes leave out (v missing), as individual |
+    // a << 30, by row, while they are few.
+    ausentesPadre_.clear();
+    listadosPadre_ = false;
+    if (t.Planos() != 3 || previo.filas_ != 3) return;
+    const std::size_t W = t.Palabras(), limite = 2 * W;
+    for (std::uint32_t a = 0; a < 3; ++a)
+        for (std::size_t i = 0; i < W; ++i) {
+            const std::uint32_t fuera = ~(t.Palabra(v, 0, i) | t.Palabra(v, 1, i) | t.Palabra(v, 2, i));
+            for (std::uint32_t x = previo.y_[a * W + i] & fuera; x; x &= x - 1) {
+                if (ausentesPadre_.size() == limite) return;
+                ausentesPadre_.push_back(
+                    (static_cast<std::uint32_t>(32 * i) + static_cast<std::uint32_t>(std::countr_zero(x))) | a << 30);
+            }
+        }
+    listadosPadre_ = true;
 }
 
 void FilasPrefijo::ListarAusentes(const TablaEntrelazada& t) {
@@ -93,6 +116,8 @@ LadoBloque FilasPrefijo::Lado(const TablaEntrelazada& t, std::int32_t bloque) co
     l.totales = t.Totales(bloque);
     l.listaAusentes = ausentes_.data();
     l.ausentes = listados_ ? static_cast<std::int32_t>(ausentes_.size()) : -1;
+    l.listaPadre = ausentesPadre_.data();
+    l.ausentesPadre = listadosPadre_ ? static_cast<std::int32_t>(ausentesPadre_.size()) : -1;
     return l;
 }
 
@@ -108,6 +133,19 @@ BarridoBloques::BarridoBloques(std::shared_ptr<const TablasEntrelazadas> tablas,
       nucleo_(nucleo),
       criterio_(&criterio),
       criba_(criterio.Criba()) {}
+
+void BarridoBloques::ContarPadre(const PrefijoBloque& padre, std::int32_t b) {
+    if (padreCandidatos_.empty()) {
+        padreA_.assign(9 * TablaEntrelazada::kCarriles, 0);
+        padreC_.assign(9 * TablaEntrelazada::kCarriles, 0);
+        padreCandidatos_.assign(9, 0);
+        salidaPadre_.A = padreA_.data();
+        salidaPadre_.C = padreC_.data();
+        salidaPadre_.candidatos = padreCandidatos_.data();
+    }
+    // Counts only: the screen has nothing to decide here.
+    nucleo_(padre.f.Lado(f_, b), padre.c.Lado(c_, b), 3, ParametrosCriba{}, salidaPadre_);
+}
 
 void BarridoBloques::Asegurar(int R) {
     const std::size_t celdas = static_cast<std::size_t>(3 * R);

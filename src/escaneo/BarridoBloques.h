@@ -39,9 +39,10 @@ public:
 private:
     void PartirNibbles(std::size_t W);
     void ListarAusentes(const TablaEntrelazada& t);
+    void ListarAusentesPadre(const FilasPrefijo& previo, const TablaEntrelazada& t, std::int32_t v);
     int filas_ = 0;
-    std::vector<std::uint32_t> y_, o_, n_, ausentes_;
-    bool listados_ = false;
+    std::vector<std::uint32_t> y_, o_, n_, ausentes_, ausentesPadre_;
+    bool listados_ = false, listadosPadre_ = false;
     std::vector<std::uint8_t> ocupadas_;
 };
 
@@ -91,17 +92,27 @@ public:
     // The prefixes whose last variable is v = v0..v1, blocked: prefijos[v - v0]
     // holds the rows of the prefix ending in v, whose last variables are
     // v + 1 .. NumVariables(). Calls aprobado(v, w, celda) for every study-1
-    // pass, in scan order for each v.
+    // pass, in scan order for each v. `padre`, when given, is the prefix
+    // every one of them extends (their variables but the last): a kernel
+    // that derives rows from it gets its cells, counted once per block.
     template <class Aprobado>
     void RecorrerPares(const std::vector<PrefijoBloque>& prefijos, std::int32_t v0, std::int32_t v1,
                        Aprobado&& aprobado) {
+        RecorrerPares(prefijos, v0, v1, nullptr, aprobado);
+    }
+    template <class Aprobado>
+    void RecorrerPares(const std::vector<PrefijoBloque>& prefijos, std::int32_t v0, std::int32_t v1,
+                       const PrefijoBloque* padre, Aprobado&& aprobado) {
         // The prefixes' sides are made once; only the block changes.
         lados_.resize(static_cast<std::size_t>(v1 - v0 + 1));
         for (std::int32_t v = v0; v <= v1; ++v) {
             const PrefijoBloque& p = prefijos[static_cast<std::size_t>(v - v0)];
             lados_[static_cast<std::size_t>(v - v0)] = {p.f.Lado(f_, 0), p.c.Lado(c_, 0), p.f.Filas()};
         }
-        for (std::int32_t b = v0 / TablaEntrelazada::kCarriles; b < f_.NumBloques(); ++b)
+        const bool delPadre = padre && padre->f.Filas() == 3 && lados_[0].filas == 9 && f_.Planos() == 3 &&
+                              NucleoDerivaDelPadre(nucleo_);
+        for (std::int32_t b = v0 / TablaEntrelazada::kCarriles; b < f_.NumBloques(); ++b) {
+            if (delPadre) ContarPadre(*padre, b);
             for (std::int32_t v = v0; v <= v1; ++v) {
                 if ((b + 1) * TablaEntrelazada::kCarriles <= v) continue;  // no w > v in this block
                 LadosPrefijo& l = lados_[static_cast<std::size_t>(v - v0)];
@@ -109,8 +120,13 @@ public:
                 l.f.totales = f_.Totales(b);
                 l.c.bloque = c_.Bloque(b);
                 l.c.totales = c_.Totales(b);
+                if (delPadre) {
+                    l.f.celdasPadre = padreA_.data();
+                    l.c.celdasPadre = padreC_.data();
+                }
                 Bloque(l, b, v, [&](std::int32_t w, int celda) { aprobado(v, w, celda); });
             }
+        }
     }
 
 private:
@@ -151,6 +167,8 @@ private:
         }
     }
     void Asegurar(int R);
+    // The cells of `padre` (3 rows) against block b, in padreA_, padreC_.
+    void ContarPadre(const PrefijoBloque& padre, std::int32_t b);
 
     std::shared_ptr<const TablasEntrelazadas> tablas_;
     const TablaEntrelazada& f_;
@@ -162,6 +180,9 @@ private:
     std::vector<std::uint16_t> candidatos_;
     std::vector<LadosPrefijo> lados_;
     SalidaBloque salida_;
+    std::vector<std::int32_t> padreA_, padreC_;
+    std::vector<std::uint16_t> padreCandidatos_;
+    SalidaBloque salidaPadre_;
 };
 
 }  // namespace trvx

@@ -48,19 +48,20 @@ struct Version {
     NucleoBloque contar;
     CribaBloque cribar;
     const char* nombre;
+    bool derivaDelPadre;
 };
 
 constexpr Version kVersiones[] = {
-    {nullptr, nullptr, "planos"},
-    {&ContarBloqueEscalar, &CribarBloqueEscalar, "escalar"},
+    {nullptr, nullptr, "planos", false},
+    {&ContarBloqueEscalar, &CribarBloqueEscalar, "escalar", false},
 #if defined(__x86_64__)
-    {&ContarBloqueAvx2, &CribarBloqueAvx2, "avx2"},
-    {&ContarBloqueAvx512Bw, &CribarBloqueAvx512Bw, "avx512bw"},
-    {&ContarBloqueAvx512Vpopcnt, &CribarBloqueAvx512Vpopcnt, "avx512vpopcntdq"},
+    {&ContarBloqueAvx2, &CribarBloqueAvx2, "avx2", true},
+    {&ContarBloqueAvx512Bw, &CribarBloqueAvx512Bw, "avx512bw", true},
+    {&ContarBloqueAvx512Vpopcnt, &CribarBloqueAvx512Vpopcnt, "avx512vpopcntdq", true},
 #else
-    {nullptr, nullptr, "avx2"},
-    {nullptr, nullptr, "avx512bw"},
-    {nullptr, nullptr, "avx512vpopcntdq"},
+    {nullptr, nullptr, "avx2", false},
+    {nullptr, nullptr, "avx512bw", false},
+    {nullptr, nullptr, "avx512vpopcntdq", false},
 #endif
 };
 
@@ -86,12 +87,10 @@ TipoNucleo LeerNucleo() {
                              "' (planos, escalar, avx2, avx512bw, avx512vpopcntdq)");
 }
 
+// TRVX_BLOQUE, or 0 when it is not set.
 int LeerBloque() {
     const char* valor = std::getenv("TRVX_BLOQUE");
-    // On 233/227 individuals blocks of 16 and of 64 measured alike, both
-    // faster than no block at 28,501 variables; 16 keeps the rows of a block
-    // and the current vectors in the first-level cache.
-    if (!valor || !*valor) return 16;
+    if (!valor || !*valor) return 0;
     char* fin = nullptr;
     const long n = std::strtol(valor, &fin, 10);
     if (*fin != '\0' || n < 1 || n > 4096)
@@ -146,6 +145,19 @@ bool NucleoDisponible(TipoNucleo t) {
 
 NucleoBloque NucleoDe(TipoNucleo t) { return VersionDe(t).contar; }
 
+bool NucleoDerivaDelPadre(NucleoBloque n) {
+    if (!n) return false;
+    for (const Version& v : kVersiones)
+        if (v.contar == n) return v.derivaDelPadre;
+    // Not a version of the table (a test's variant of one): the 512-bit
+    // whole-word path derives as its version does.
+#if defined(__x86_64__)
+    return n == &ContarBloqueAvx512BwPalabras;
+#else
+    return false;
+#endif
+}
+
 CribaBloque CribaDe(TipoNucleo t) { return VersionDe(t).cribar; }
 
 const char* NombreNucleo(TipoNucleo t) { return VersionDe(t).nombre; }
@@ -155,9 +167,30 @@ TipoNucleo NucleoElegido() {
     return t;
 }
 
-int BloqueElegido() {
+namespace {
+
+// TRVX_BLOQUE, read once (0: not set).
+int BloqueDelEntorno() {
     static const int b = LeerBloque();
     return b;
+}
+
+}  // namespace
+
+int BloqueElegido() {
+    const int b = BloqueDelEntorno();
+    // On 233/227 individuals blocks of 16 and of 64 measured alike, both
+    // faster than no block at 28,501 variables.
+    return b > 0 ? b : 16;
+}
+
+int BloqueDe(std::size_t palabras) {
+    const int b = BloqueDelEntorno();
+    if (b > 0) return b;
+    // Per value, 3 rows and 6 nibble rows of 4-byte words in each group.
+    const std::size_t porValor = 2 * 9 * 4 * (palabras > 0 ? palabras : 1);
+    const std::size_t cabe = (std::size_t{768} << 10) / porValor;
+    return cabe >= 64 ? 64 : cabe >= 32 ? 32 : 16;
 }
 
 }  // namespace trvx

@@ -45,6 +45,19 @@ struct LadoBloque {
     const std::int32_t* totales = nullptr;
     const std::uint32_t* listaAusentes = nullptr;
     std::int32_t ausentes = -1;
+    // A prefix of two variables (R = 9, row 3a + b: group a + 1 of the first
+    // variable, b + 1 of the second) with 3 planes may come with the cells of
+    // its first variable alone against the block (`celdasPadre`: 9 * 16
+    // counts, cell 3a + g - 1 of lane l at 16 (3a + g - 1) + l) and the
+    // individuals of first-variable row a whose second variable is in no
+    // plane, `ausentesPadre` of them (-1: not listed), each as individual |
+    // a << 30, those of row 0 first, then row 1, then row 2. Kernels may then
+    // derive rows 3a + 2 instead of counting them:
+    // summed over b, the cells of rows 3a + b are those of row a of the
+    // first variable less its listed individuals.
+    const std::int32_t* celdasPadre = nullptr;
+    const std::uint32_t* listaPadre = nullptr;
+    std::int32_t ausentesPadre = -1;
     std::size_t palabras = 0;
     int planos = 3;
     std::int32_t individuos = 0;
@@ -109,6 +122,10 @@ void CribarBloqueAvx512Vpopcnt(const ParametrosCriba& criba, int celdas, SalidaB
 
 // Whether this processor runs the version.
 bool NucleoDisponible(TipoNucleo t);
+// Whether the version derives rows from LadoBloque::celdasPadre (the sweep
+// then counts the first variable's cells once per block for all the
+// prefixes that share it).
+bool NucleoDerivaDelPadre(NucleoBloque n);
 // The version of a kind; nullptr for Planos (the per-combination count of
 // escaneo/nucleos/NucleoNueve.h, no block kernel).
 NucleoBloque NucleoDe(TipoNucleo t);
@@ -124,10 +141,17 @@ const char* NombreNucleo(TipoNucleo t);
 // version this processor lacks.
 TipoNucleo NucleoElegido();
 // Values of the last prefix variable per block of the sweep (first variables
-// of a pair scan): TRVX_BLOQUE when set (1 is
-// the unblocked sweep), otherwise a size that keeps a block's rows and the
-// stream's current vectors in the first-level cache. Throws ErrorFatal for a
-// value that is not a count from 1 to 4096.
+// of a pair scan): TRVX_BLOQUE when set (1 is the unblocked sweep),
+// otherwise 16; the scan takes BloqueDe. Throws ErrorFatal for a value that
+// is not a count from 1 to 4096.
 int BloqueElegido();
+// The block size of a sweep over tables of `palabras` 32-bit words per
+// plane: TRVX_BLOQUE when set, otherwise as many values as keep their rows
+// (with the nibble rows, both groups) in about 768 KiB of the second-level
+// cache, 16 to 64. Larger blocks read the stream of last variables, which
+// at genome scale comes from memory, fewer times: with 64 a pair scan reads
+// a quarter of the bytes per pair that it reads with 16. Throws as
+// BloqueElegido.
+int BloqueDe(std::size_t palabras);
 
 }  // namespace trvx

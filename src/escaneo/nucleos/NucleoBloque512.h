@@ -225,87 +225,14 @@ inline void CribarCeldas512(const ParametrosCriba& p, int celdas, SalidaBloque& 
     }
 }
 
-// The row whose cells DerivarFila512 can give without counting: the last
-// row that holds an individual, when the table has 3 planes and the
-// individuals in no prefix row are listed; -1 otherwise.
-inline int FilaDerivable(const LadoBloque& lado, int R) {
-    if (lado.planos != 3 || lado.ausentes < 0 || !lado.totales) return -1;
-    for (int p = R - 1; p >= 0; --p)
-        if ((lado.ocupadas[p / 3] >> (p % 3)) & 1) return p;
-    return -1;
-}
+}  // namespace
+}  // namespace trvx
 
-// Cells of row d and the missing counts from the other rows' cells. With 3
-// planes every individual is in exactly one plane of each variable or has
-// code 0, so the rows of the prefix split the individuals with no code 0 in
-// it, and for each group g of the lane's variable
-//   sum over rows p of cell (p, g) = carriers of g - listed carriers of g,
-// the listed ones being the individuals in no row. The missing count is the
-// individuals less the sum of all cells.
-struct SumasGrupos {
-    __m512i s0, s1, s2;  // per group: sum over the rows of its cells
-};
+// The rows derived instead of counted.
+#include "escaneo/nucleos/NucleoBloqueDerivadas512.h"
 
-inline SumasGrupos SumarGrupos(const LadoBloque& lado, std::int32_t* nul) {
-    const std::size_t P = static_cast<std::size_t>(lado.planos);
-    const __m512i uno = _mm512_set1_epi32(1);
-    SumasGrupos g{CargarVector(reinterpret_cast<const std::uint32_t*>(lado.totales)),
-                  CargarVector(reinterpret_cast<const std::uint32_t*>(lado.totales + kCarrilesBloque)),
-                  CargarVector(reinterpret_cast<const std::uint32_t*>(lado.totales + 2 * kCarrilesBloque))};
-    for (std::int32_t j = 0; j < lado.ausentes; ++j) {
-        const std::uint32_t x = lado.listaAusentes[j];
-        const std::uint32_t* q = lado.bloque + static_cast<std::size_t>(x / 32) * P * kCarrilesBloque;
-        const __m512i bit = _mm512_set1_epi32(static_cast<int>(1u << (x % 32)));
-        g.s0 = _mm512_mask_sub_epi32(g.s0, _mm512_test_epi32_mask(CargarVector(q), bit), g.s0, uno);
-        g.s1 = _mm512_mask_sub_epi32(g.s1, _mm512_test_epi32_mask(CargarVector(q + 16), bit), g.s1, uno);
-        g.s2 = _mm512_mask_sub_epi32(g.s2, _mm512_test_epi32_mask(CargarVector(q + 32), bit), g.s2, uno);
-    }
-    const __m512i suma = _mm512_add_epi32(_mm512_add_epi32(g.s0, g.s1), g.s2);
-    _mm512_storeu_si512(static_cast<void*>(nul), _mm512_sub_epi32(_mm512_set1_epi32(lado.individuos), suma));
-    return g;
-}
-
-inline void DerivarFila512(const LadoBloque& lado, int R, int d, std::int32_t* n, std::int32_t* nul) {
-    SumasGrupos g = SumarGrupos(lado, nul);
-    for (int p = 0; p < R; ++p) {
-        if (p == d) continue;
-        const std::int32_t* c = n + p * 3 * kCarrilesBloque;
-        g.s0 = _mm512_sub_epi32(g.s0, _mm512_loadu_si512(static_cast<const void*>(c)));
-        g.s1 = _mm512_sub_epi32(g.s1, _mm512_loadu_si512(static_cast<const void*>(c + kCarrilesBloque)));
-        g.s2 = _mm512_sub_epi32(g.s2, _mm512_loadu_si512(static_cast<const void*>(c + 2 * kCarrilesBloque)));
-    }
-    std::int32_t* c = n + d * 3 * kCarrilesBloque;
-    _mm512_storeu_si512(static_cast<void*>(c), g.s0);
-    _mm512_storeu_si512(static_cast<void*>(c + kCarrilesBloque), g.s1);
-    _mm512_storeu_si512(static_cast<void*>(c + 2 * kCarrilesBloque), g.s2);
-}
-
-// The three rows of a pair scan's prefix in one stretch, row d derived as in
-// DerivarFila512 but from the sums still in registers: kOcupadas is the set
-// of rows that hold an individual, d the last of them.
-template <class Pop, int kOcupadas>
-[[gnu::always_inline]] inline void ContarPar512(const LadoBloque& lado, std::int32_t* n, std::int32_t* nul) {
-    constexpr int d = kOcupadas >= 4 ? 2 : kOcupadas >= 2 ? 1 : 0;
-    constexpr int kFilas = kOcupadas & ~(1 << d);
-    Acumuladores s;
-    AcumularTramo<Pop, false, kFilas>(lado, 0, 0, lado.palabras, s);
-    __m512i c[9];
-    const __m512i cero = _mm512_setzero_si512();
-    c[0] = kFilas & 1 ? Pop::Ensanchar(s.a0) : cero;
-    c[1] = kFilas & 1 ? Pop::Ensanchar(s.a1) : cero;
-    c[2] = kFilas & 1 ? Pop::Ensanchar(s.a2) : cero;
-    c[3] = kFilas & 2 ? Pop::Ensanchar(s.a3) : cero;
-    c[4] = kFilas & 2 ? Pop::Ensanchar(s.a4) : cero;
-    c[5] = kFilas & 2 ? Pop::Ensanchar(s.a5) : cero;
-    c[6] = cero;
-    c[7] = cero;
-    c[8] = cero;
-    const SumasGrupos g = SumarGrupos(lado, nul);
-    c[3 * d] = _mm512_sub_epi32(_mm512_sub_epi32(g.s0, c[0]), c[3]);
-    c[3 * d + 1] = _mm512_sub_epi32(_mm512_sub_epi32(g.s1, c[1]), c[4]);
-    c[3 * d + 2] = _mm512_sub_epi32(_mm512_sub_epi32(g.s2, c[2]), c[5]);
-    for (int i = 0; i < 9; ++i) _mm512_storeu_si512(static_cast<void*>(n + i * kCarrilesBloque), c[i]);
-}
+namespace trvx {
+namespace {
 
 template <class Pop>
 void ContarLado512(const LadoBloque& lado, int R, std::int32_t* n, std::int32_t* nul) {
@@ -327,6 +254,11 @@ void ContarLado512(const LadoBloque& lado, int R, std::int32_t* n, std::int32_t*
             case 6: ContarPar512<Pop, 6>(lado, n, nul); return;
             default: break;  // no row holds an individual: counted below
         }
+    }
+    if (R == 9 && lado.planos == 3 && lado.celdasPadre && lado.ausentesPadre >= 0) {
+        ContarSeisDelPadre512<Pop>(lado, n);
+        DerivarDelPadre512(lado, n, nul);
+        return;
     }
     const int d = FilaDerivable(lado, R);
     // A triple scan's prefix with every row holding an individual, the last
