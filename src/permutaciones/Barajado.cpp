@@ -118,4 +118,23 @@ TablaGenotipos TablaPermutada(const TablaGenotipos& casos, const TablaGenotipos&
     return t;
 }
 
+TablaEntrelazada EntrelazadaPermutada(const TablaGenotipos& casos, const TablaGenotipos& controles,
+                                      const std::vector<Origen>& columnas) {
+    // A code 4..9 is in no plane: the missing count then needs the code-0
+    // plane, which is kept when either original group may hold one.
+    const int planos = casos.TieneOtrosCodigos() || controles.TieneOtrosCodigos() ? 4 : 3;
+    TablaEntrelazada t(casos.NumVariables(), static_cast<std::int32_t>(columnas.size()), planos);
+    TablaGenotipos fila(1, static_cast<std::int64_t>(columnas.size()));
+    std::string linea(columnas.size(), '0'), filas[2];
+    for (std::int32_t v = 1; v <= casos.NumVariables(); ++v) {
+        Decodificar(casos, v, filas[0]);
+        Decodificar(controles, v, filas[1]);
+        for (std::size_t i = 0; i < columnas.size(); ++i)
+            linea[i] = filas[columnas[i].tabla][static_cast<std::size_t>(columnas[i].j)];
+        fila.RellenarVariable(1, linea);
+        t.CopiarVariable(v, fila, 1);
+    }
+    return t;
+}
+
 }  // namespace trvx

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "datos/TablaGenotipos.h"
+#include "escaneo/nucleos/TablaEntrelazada.h"
 
 namespace trvx {
 
@@ -76,5 +77,11 @@ EstudioPermutado PermutarEstudio(const TablaGenotipos& casos, const TablaGenotip
 // the originals' variables. Throws std::bad_alloc.
 TablaGenotipos TablaPermutada(const TablaGenotipos& casos, const TablaGenotipos& controles,
                               const std::vector<Origen>& columnas);
+
+// The same table in the block kernels' interleaved layout, made one variable
+// at a time, so that no permuted table of the plain layout is held beside
+// it. Throws std::bad_alloc.
+TablaEntrelazada EntrelazadaPermutada(const TablaGenotipos& casos, const TablaGenotipos& controles,
+                                      const std::vector<Origen>& columnas);
 
 }  // namespace trvx

@@ -185,15 +185,14 @@ public:
     BarridoBloqueado(const BarridoBloqueado&) = delete;
     BarridoBloqueado& operator=(const BarridoBloqueado&) = delete;
 
-    // Study 1's permuted tables in the interleaved layout, one group at a
-    // time, so that a permuted table of the plain layout lives only while
-    // its interleaved copy is made.
+    // Study 1's permuted tables in the interleaved layout, made a variable
+    // at a time.
     static std::shared_ptr<const TablasEntrelazadas> Entrelazar(const TablasPermutacion& t) {
         const EstudioPermutado& e = (*t.estudios)[0];
         const TablaGenotipos& F = (*t.casos)[0];
         const TablaGenotipos& C = (*t.controles)[0];
-        TablaEntrelazada f(TablaPermutada(F, C, e.columnasF));
-        TablaEntrelazada c(TablaPermutada(F, C, e.columnasC));
+        TablaEntrelazada f = EntrelazadaPermutada(F, C, e.columnasF);
+        TablaEntrelazada c = EntrelazadaPermutada(F, C, e.columnasC);
         return std::make_shared<const TablasEntrelazadas>(std::move(f), std::move(c));
     }
 

@@ -28,6 +28,13 @@ public:
     TablaEntrelazada() = default;
     // Throws std::bad_alloc.
     explicit TablaEntrelazada(const TablaGenotipos& t);
+    // A table of empty variables, to be filled one variable at a time with
+    // CopiarVariable; `planos` is 4 when a variable may hold a code 4..9 (in
+    // no plane). Throws std::bad_alloc.
+    TablaEntrelazada(std::int32_t numVariables, std::int32_t numIndividuos, int planos);
+    // Variable v (1-based) takes the planes of row `fila` of `t`, which has
+    // this table's individuals and no code 4..9 where Planos() is 3.
+    void CopiarVariable(std::int32_t v, const TablaGenotipos& t, std::int32_t fila);
 
     std::int32_t NumVariables() const { return numVariables_; }
     std::int32_t NumIndividuos() const { return numIndividuos_; }
