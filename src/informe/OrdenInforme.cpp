@@ -40,6 +40,8 @@ const char* const kUso =
     "               pairs, ranked bars for three or more variables\n"
     "  report-variants.tsv  one row per variable in those rows: rows, partners, best\n"
     "               figure and its own single-variable Z2 in every study\n"
+    "  report.html  one page for the browser: the summary, the picture, the\n"
+    "               strongest 1,000 rows (sortable) and the top 50 variables\n"
     "\n"
     "options:\n"
     "  --top N      keep only the N strongest rows (default: all), of those that the\n"
