@@ -87,7 +87,8 @@ TEST(Importar, DirectorioCompletoDeUnConjuntoPlinkConEstratosDesiguales) {
     EXPECT_EQ(LeerFichero(dir / "run/individuals.tsv"), individuos);
     const std::string log = LeerFichero(dir / "run/import.log");
     for (const char* t : {"left out, phenotype missing: 3\n", "left out, no cluster: 2\n", "variants: 9 kept\n",
-                          "study 1 (cluster a): ", "study 2 (cluster b): ", "--within w.txt"})
+                          "study 1 (cluster a): ", "study 2 (cluster b): ", "--within w.txt",
+                          "next: trvx run run, then trvx report run\n"})
         EXPECT_NE(log.find(t), std::string::npos) << t << " in\n" << log;
     EXPECT_TRUE(SinTemporales(dir.Ruta()));
 }

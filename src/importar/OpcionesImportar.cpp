@@ -12,7 +12,7 @@ std::string TextoUsoImportar() {
            "                   [--filter-controls FILE | --filter-share F [--seed N]]\n"
            "                   [--extract FILE] --out DIR [run settings]\n"
            "Turns genotype data into a run directory DIR (which must not exist or be empty)\n"
-           "that trvx runs as it is: cd DIR && trvx.\n"
+           "that trvx runs as it is: trvx run DIR (as cd DIR && trvx).\n"
            "  --bfile PREFIX         PLINK binary set PREFIX.bed, PREFIX.bim, PREFIX.fam\n"
            "  --vcf FILE             VCF or BCF, plain or bgzip-compressed (biallelic records)\n"
            "  --pheno FILE           phenotypes: FID IID value (2 case, 1 control), by IID\n"

@@ -120,7 +120,7 @@ std::string ComponerRegistro(const std::vector<std::string>& args, const Opcione
                "into line 20 of DatosEntrada.txt\n";
     char t[64];
     std::snprintf(t, sizeof t, "time: %.3f s\n", segundos);
-    log << t;
+    log << t << "next: trvx run " << o.out << ", then trvx report " << o.out << "\n";
     return log.str();
 }
 
