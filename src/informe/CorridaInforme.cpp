@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "control/ErrorFatal.h"
+#include "control/LectorLineas.h"
+#include "posthoc/TokensLinea.h"
 
 namespace trvx {
 
@@ -133,6 +135,17 @@ PruebasRealizadas ContarPruebas(const CorridaInforme& c, std::int64_t selecciona
     }
     r.pruebas = r.combinaciones * std::pow(3.0, c.K);
     return r;
+}
+
+std::int64_t LeerSeleccionadas(const CorridaInforme& c) {
+    if (c.analisis != AnalisisInforme::kCondicional) return 0;
+    const std::string ruta = c.cfg.strRutaSalida + "ResCondicional.txt";
+    LectorLineas lector(ruta, LecturaAcotada(kMaxLineaLista));
+    if (!lector.Abierto()) throw ErrorFatal("", "cannot open " + ruta + ": " + lector.Razon());
+    std::int64_t n = 0;
+    std::string_view linea;
+    while (lector.Siguiente(linea)) n += LineaEnBlanco(linea) ? 0 : 1;
+    return n;
 }
 
 }  // namespace trvx

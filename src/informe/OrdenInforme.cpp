@@ -56,18 +56,6 @@ std::string Cuenta(double v) {
     return G(v);
 }
 
-// Variables that the conditional analysis selected: the lines of its list.
-std::int64_t Seleccionadas(const CorridaInforme& c) {
-    if (c.analisis != AnalisisInforme::kCondicional) return 0;
-    const std::string ruta = c.cfg.strRutaSalida + "ResCondicional.txt";
-    LectorLineas lector(ruta, LecturaAcotada(kMaxLineaLista));
-    if (!lector.Abierto()) throw ErrorFatal("", "cannot open " + ruta + ": " + lector.Razon());
-    std::int64_t n = 0;
-    std::string_view linea;
-    while (lector.Siguiente(linea)) n += LineaEnBlanco(linea) ? 0 : 1;
-    return n;
-}
-
 struct Resumen {
     std::string analisis, estudios, pruebas, umbral, resultados;
     std::string bonferroni;  // "0.05 / N tests = x", short, for the picture; empty when not stated
@@ -82,7 +70,7 @@ Resumen Resumir(const CorridaInforme& c, const Estadistico& e, const TablaInform
                 const TamanosEstudios& tamanos, std::uint64_t vistas, std::size_t filas,
                 std::optional<std::int64_t> top) {
     const ParametrosEntrada& p = c.p;
-    const std::int64_t sel = Seleccionadas(c);
+    const std::int64_t sel = LeerSeleccionadas(c);
     const PruebasRealizadas pr = ContarPruebas(c, sel);
     Resumen r;
     r.analisis = DescribirAnalisis(c);
