@@ -5,7 +5,9 @@
 # dictionary fuzz/<name>.dict when there is one. Fails when any target has a
 # finding: a crash, a sanitizer report, a leak, a timeout, running out of
 # memory, or an input that breaks what the target asserts. Findings are kept
-# under build-fuzz/hallazgos/, logs under build-fuzz/registros/.
+# under build-fuzz/hallazgos/, logs under build-fuzz/registros/. With
+# FUZZ_CORPUS_SALIDA set, the corpora the run grows are kept there (one
+# folder per target) instead of being removed.
 #
 # usage: fuzz/ejecutar.sh SECONDS [JOBS] [TARGET...]
 set -euo pipefail
@@ -22,9 +24,16 @@ if [ ${#objetivos[@]} -eq 0 ]; then
     done
 fi
 
+# The targets' files live in memory where the machine offers it.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 mkdir -p build-fuzz/hallazgos build-fuzz/registros
-trabajo=$(mktemp -d "${TMPDIR:-/tmp}/trvx-fuzz-corpus-XXXXXX")
-trap 'rm -rf "$trabajo"' EXIT
+if [ -n "${FUZZ_CORPUS_SALIDA:-}" ]; then
+    trabajo=$FUZZ_CORPUS_SALIDA
+    mkdir -p "$trabajo"
+else
+    trabajo=$(mktemp -d "${TMPDIR:-/tmp}/trvx-fuzz-corpus-XXXXXX")
+    trap 'rm -rf "$trabajo"' EXIT
+fi
 
 uno() {
     local nombre=$1 segundos=$2 trabajo=$3

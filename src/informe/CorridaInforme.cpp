@@ -142,9 +142,17 @@ std::int64_t LeerSeleccionadas(const CorridaInforme& c) {
     const std::string ruta = c.cfg.strRutaSalida + "ResCondicional.txt";
     LectorLineas lector(ruta, LecturaAcotada(kMaxLineaLista));
     if (!lector.Abierto()) throw ErrorFatal("", "cannot open " + ruta + ": " + lector.Razon());
+    // More selected variables than the run holds would make the count of
+    // pairs tested wrong, even negative: such a list belongs to another run.
     std::int64_t n = 0;
     std::string_view linea;
-    while (lector.Siguiente(linea)) n += LineaEnBlanco(linea) ? 0 : 1;
+    while (lector.Siguiente(linea)) {
+        if (LineaEnBlanco(linea)) continue;
+        if (++n > c.p.lngNumVariables)
+            throw ErrorFatal("", ruta + " line " + std::to_string(lector.Linea()) + ": more selected variables than the " +
+                                     std::to_string(c.p.lngNumVariables) +
+                                     " of the run (line 1 of DatosEntrada.txt); the list belongs to another run");
+    }
     return n;
 }
 

@@ -55,7 +55,8 @@ struct PruebasRealizadas {
 };
 // Variables that the conditional analysis selected: the non-blank lines of
 // ResCondicional.txt in the output directory (0 for any other analysis).
-// Throws ErrorFatal when the list cannot be read.
+// Throws ErrorFatal when the list cannot be read or holds more variables
+// than the run.
 std::int64_t LeerSeleccionadas(const CorridaInforme& c);
 // `seleccionadas` is the number of variables that the conditional analysis
 // selected (ignored by the other analyses).
