@@ -52,4 +52,4 @@ fuzz-run: fuzz
 	bash fuzz/ejecutar.sh $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 clean:
-	rm -rf build build-release build-asan build-fuzz
+	rm -rf build build-release build-asan build-fuzz build-fuzz-cobertura

@@ -1,6 +1,7 @@
 // A PLINK binary set: the input holds the .fam, the .bim and the .bed, cut
 // at separator lines. Every variant given out must have one code 0..3 per
 // individual, the code its two bits in the .bed stand for.
+// Readers: src/importar/LectorBed.cpp src/importar/LectorColumnas.cpp
 #include "ApoyoFuzz.h"
 #include "importar/LectorBed.h"
 

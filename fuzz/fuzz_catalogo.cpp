@@ -2,6 +2,7 @@
 // gives, then laid out on the genome axis as the report's picture does.
 // Every variable of the run must have a description, and the axis must place
 // every variable within its length, or off the map when it has no place.
+// Readers: src/informe/CatalogoVariables.cpp src/informe/MapaGenoma.cpp
 #include <cmath>
 
 #include "ApoyoFuzz.h"

@@ -1,6 +1,7 @@
 // The coding of 64 characters of a study line into the four bit planes and
 // the mark of codes 4..9: the vector version must give the portable version's
 // words, and every bit must be what its character says.
+// Readers: src/datos/CodificarLinea.cpp
 #include <cstring>
 
 #include "ApoyoFuzz.h"

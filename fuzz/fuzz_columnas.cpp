@@ -3,6 +3,7 @@
 // neither a blank nor a tab and lie in its line; and the rows given out are
 // exactly the file's lines that hold anything but blanks and tabs (a
 // trailing carriage return dropped).
+// Readers: src/importar/LectorColumnas.cpp
 #include "ApoyoFuzz.h"
 #include "importar/LectorColumnas.h"
 

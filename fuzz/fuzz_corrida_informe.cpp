@@ -2,6 +2,7 @@
 // analysis they name. A run that the report accepts must name results of one
 // to five variables in at least one file, and a description and a count of
 // tests that hold.
+// Readers: src/informe/CorridaInforme.cpp
 #include <cmath>
 
 #include "ApoyoFuzz.h"

@@ -3,6 +3,7 @@
 // controls, filter controls, studies and the filter); the rest are the files
 // in loading order, cut at separator lines. Every table loaded must hold
 // what its file's characters say, individual by individual.
+// Readers: src/datos/AlmacenGenotipos.cpp src/datos/TablaGenotipos.cpp src/datos/CodificarLinea.cpp
 #include <algorithm>
 
 #include "ApoyoFuzz.h"

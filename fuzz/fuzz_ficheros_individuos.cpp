@@ -1,6 +1,7 @@
 // The import's side tables, each reader on the same input: phenotypes and
 // clusters (FID IID value), the filter-controls list (FID IID) and the
 // variant list (ids). Rows kept must carry their fields, with no IID twice.
+// Readers: src/importar/FicherosIndividuos.cpp
 #include <unordered_set>
 
 #include "ApoyoFuzz.h"

@@ -5,6 +5,7 @@
 // at separator lines). The whole import runs, matching the tables to the
 // data and dealing the individuals to studies; a finished import leaves its
 // run parameters behind.
+// Readers: src/importar/FicherosIndividuos.cpp src/importar/Reparto.cpp
 #include <filesystem>
 
 #include "ApoyoFuzz.h"

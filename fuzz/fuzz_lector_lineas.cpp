@@ -2,6 +2,7 @@
 // options; the lines given out, joined again, must be the file: each line
 // whole (or its first maxRetenido characters), none longer than maxLinea
 // (a longer one is refused with an error).
+// Readers: src/control/LectorLineas.cpp
 #include <algorithm>
 
 #include "ApoyoFuzz.h"

@@ -1,6 +1,7 @@
 // The epistatic model file ModelosEpistatico.ini, read from the working
 // directory by its fixed name. Each model's risk cells must be exactly its
 // characters "1".
+// Readers: src/modelos/ModelosEpistaticos.cpp
 #include <unistd.h>
 
 #include "ApoyoFuzz.h"

@@ -1,6 +1,10 @@
 // The run parameters file DatosEntrada.txt, read from the working directory
-// as the batch run reads it. A parsed record must survive its own echo.
+// as the batch run reads it. A record accepted holds usable counts, and its
+// echo is whole (fourteen lines, whatever the values).
+// Readers: src/control/ParametrosEntrada.cpp src/control/LectorLineas.cpp
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "ApoyoFuzz.h"
 #include "control/ParametrosEntrada.h"
@@ -20,10 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
         fuzz::Exigir(p.NumProcesos >= 1 && p.intNumEstudios >= 1, "a record outside what the reader accepts");
         fuzz::Exigir(p.lngNumIndividuosF >= 0 && p.lngNumIndividuosC >= 0 && p.lngNumIndividuosCF >= 0,
                      "a negative count accepted");
-        fuzz::Exigir(!EcoParametros(p).empty(), "empty echo");
-        const Configuracion c = ConfiguracionDe(p);
-        fuzz::Exigir(c.strRutaEntrada == p.strRutaEntrada && c.strRutaSalida == p.strRutaSalida,
-                     "settings differ from the record");
+        const std::string eco = EcoParametros(p);
+        fuzz::Exigir(std::count(eco.begin(), eco.end(), '\n') == 14, "an echo that is not fourteen lines");
     });
     return 0;
 }

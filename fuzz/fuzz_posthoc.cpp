@@ -1,6 +1,7 @@
 // The post-hoc list, read for the combination order and the number of
 // variables that its first two bytes give. Every entry kept must name
 // variables within the run.
+// Readers: src/posthoc/CargarVariablesPostHoc.cpp src/posthoc/TokensLinea.cpp
 #include "ApoyoFuzz.h"
 #include "posthoc/CargarVariablesPostHoc.h"
 

@@ -1,6 +1,7 @@
 // The checkpoint file of a run, opened for a fixed fingerprint. A file that
 // opens must take a new record and give it back when opened again, with
 // every worker it held before.
+// Readers: src/reparto/PuntoControl.cpp
 #include <algorithm>
 
 #include "ApoyoFuzz.h"

@@ -4,6 +4,7 @@
 // the files of two workers (results, filter-confirmed, filter-rejected,
 // then the same for worker 2), cut at separator lines. The study files are
 // fixed. Every row ranked must name variables of the run.
+// Readers: src/informe/LectorResultados.cpp src/informe/TablaInforme.cpp src/informe/TablaCombinaciones.cpp src/informe/TablaCocienteChi.cpp src/informe/TablaModelos.cpp
 #include <filesystem>
 
 #include "ApoyoFuzz.h"

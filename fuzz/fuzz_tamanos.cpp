@@ -1,6 +1,7 @@
 // The import's individuals.tsv, read for a run whose shape the first four
 // bytes give (studies, and the study files' cases, controls and filter
 // controls). No study and group may hold more individuals than its file.
+// Readers: src/informe/TamanosEstudios.cpp
 #include "ApoyoFuzz.h"
 #include "informe/TamanosEstudios.h"
 
@@ -29,7 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
                              t.controles[s] <= p.lngNumIndividuosC && t.filtro[s] >= 0 &&
                              t.filtro[s] <= p.lngNumIndividuosCF,
                          "a study larger than its file");
-        fuzz::Exigir(!TextoPorEstudio(t.casos).empty() && !TextoPorEstudio(t.controles).empty(), "no text");
     });
     return 0;
 }

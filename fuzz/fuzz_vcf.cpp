@@ -1,6 +1,7 @@
 // A VCF or BCF, plain or compressed, read through htslib as the import reads
 // it: the header, then every record. Every variant given out must have one
 // code 0..3 per sample.
+// Readers: src/importar/LectorVcf.cpp
 #include <htslib/hts.h>
 
 #include "ApoyoFuzz.h"

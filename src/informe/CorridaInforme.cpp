@@ -1,5 +1,6 @@
 #include "informe/CorridaInforme.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -32,6 +33,10 @@ double Combinaciones(double n, int k) {
     for (int i = 0; i < k; ++i) r = r * (n - i) / (i + 1);
     return std::round(r);
 }
+
+// Models the epistatic-model scan evaluates: line 20, none when it is
+// negative (the scan's loop over the models then runs no time).
+std::int32_t ModelosEvaluados(const CorridaInforme& c) { return std::max(c.p.intNumModelos, 0); }
 
 const char* NombreOrden(int K) {
     static const char* const kNombres[5] = {"single variables", "pairs", "triples", "groups of four", "groups of five"};
@@ -104,7 +109,7 @@ std::string DescribirAnalisis(const CorridaInforme& c) {
         case AnalisisInforme::kCocienteChi:
             return "chi-square ratio scan, pairs";
         case AnalisisInforme::kModelos:
-            return "epistatic-model scan, pairs, " + std::to_string(c.p.intNumModelos) + " models";
+            return "epistatic-model scan, pairs, " + std::to_string(ModelosEvaluados(c)) + " models";
     }
     return "";
 }
@@ -129,7 +134,7 @@ PruebasRealizadas ContarPruebas(const CorridaInforme& c, std::int64_t selecciona
             return r;
         case AnalisisInforme::kModelos:
             r.combinaciones = Combinaciones(V, 2);
-            r.pruebas = r.combinaciones * c.p.intNumModelos;
+            r.pruebas = r.combinaciones * ModelosEvaluados(c);
             r.unidad = "pair-model tests";
             return r;
     }
