@@ -8,7 +8,7 @@
 # usage: fuzz/cobertura.sh [CORPUS_ROOT] [JOBS]   (default fuzz/corpus, 4)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-raiz=${1:-fuzz/corpus}
+raiz=$(cd "${1:-fuzz/corpus}" && pwd)
 trabajos=${2:-4}
 
 cmake -S . -B build-fuzz-cobertura -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \

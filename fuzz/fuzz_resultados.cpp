@@ -3,7 +3,8 @@
 // shapes the run parameters can give (and the noise filter); the rest holds
 // the files of two workers (results, filter-confirmed, filter-rejected,
 // then the same for worker 2), cut at separator lines. The study files are
-// fixed. Every row ranked must name variables of the run.
+// fixed. Every row ranked must name variables of the run, and be written
+// as the report's table writes it.
 // Readers: src/informe/LectorResultados.cpp src/informe/TablaInforme.cpp src/informe/TablaCombinaciones.cpp src/informe/TablaCocienteChi.cpp src/informe/TablaModelos.cpp
 #include <filesystem>
 
@@ -12,6 +13,7 @@
 #include "informe/CorridaInforme.h"
 #include "informe/LectorResultados.h"
 #include "informe/TablaInforme.h"
+#include "salida/FicheroSalida.h"
 
 using namespace trvx;
 
@@ -87,7 +89,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
         const std::unique_ptr<TablaInforme> tabla = CrearTablaInforme(c, catalogo, tablas);
         Clasificacion clasificacion(std::nullopt);
         tabla->Leer(clasificacion);
+        // The rows as the report's table writes them, their figures computed
+        // again from the line's variables and groups.
+        FicheroSalida salida;
+        fuzz::Exigir(salida.Abrir(dir + "filas.tsv"), "cannot write the rows");
+        EscritorTSV t(salida);
+        tabla->EscribirCabecera(t);
+        t.FinFila();
         for (const FilaInforme& f : clasificacion.Ordenadas()) {
+            tabla->EscribirFila(t, f);
+            t.FinFila();
             for (int i = 0; i < c.K; ++i)
                 fuzz::Exigir(f.X[static_cast<std::size_t>(i)] >= 1 && f.X[static_cast<std::size_t>(i)] <= kVariables,
                              "a row names a variable outside the run");
@@ -95,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
                          "a verdict without the filter, or none with it");
             fuzz::Exigir(!tabla->Etiqueta(f).empty(), "a row without a label");
         }
+        salida.Cerrar();
     });
     return 0;
 }
