@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 # Where `make install` puts the program: $(PREFIX)/bin.
 PREFIX ?= /usr/local
 
-.PHONY: all test bench demo ejemplo-plink install clean deps
+.PHONY: all test bench demo ejemplo-plink install clean deps fuzz fuzz-run
 
 # Installs what a fresh Debian machine lacks (shared with .ci/run).
 deps:
@@ -38,5 +38,18 @@ install: deps
 	cmake --build build-release -j $(JOBS) --target programas
 	cmake --install build-release --prefix "$(PREFIX)"
 
+# The readers' fuzz targets, built with clang under the fuzzer and the
+# sanitizers into build-fuzz/fuzz_<name>; `make fuzz-run FUZZ_SECONDS=N` runs
+# each for N seconds from its corpus, FUZZ_JOBS at once, and fails on any
+# finding.
+FUZZ_SECONDS ?= 20
+FUZZ_JOBS ?= 4
+fuzz: deps
+	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_COMPILER=clang++-14 -DTRVX_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS)
+
+fuzz-run: fuzz
+	bash fuzz/ejecutar.sh $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
 clean:
-	rm -rf build build-release build-asan
+	rm -rf build build-release build-asan build-fuzz build-fuzz-cobertura

@@ -237,6 +237,29 @@ TEST(ImportarRecursos, AStoppedImportLeavesNothingBehind) {
     }
 }
 
+// A BCF declares the length of its header text before it, and htslib
+// allocates that much before reading: a length beyond what the file holds,
+// plain or compressed, is refused by name instead of asking for gigabytes
+// on the strength of a few bytes.
+TEST(LectorVcf, ABcfHeaderLongerThanItsFileIsRefused) {
+    ap::DirectorioTemporal dir;
+    // "BCF" 2.2, a header of 2^32 - 1 bytes, then 32 bytes.
+    const std::string bcf = std::string("BCF\x02\x02", 5) + std::string(32, '\xff') + ".`";
+    ap::EscribirFichero(dir / "x.bcf", bcf);
+    ap::ComprimirBgzf(dir / "x.bcf", dir / "x.bcf.gz");
+    for (const char* nombre : {"x.bcf", "x.bcf.gz"}) {
+        SCOPED_TRACE(nombre);
+        try {
+            trvx::LectorVcf lector(dir / nombre);
+            ADD_FAILURE() << "no error";
+        } catch (const trvx::ErrorFatal& e) {
+            EXPECT_NE(std::string(e.detalle()).find(dir / nombre + ": the BCF header declares 4294967295 bytes of text"),
+                      std::string::npos)
+                << e.detalle();
+        }
+    }
+}
+
 // A compressed VCF or BCF cut at a block boundary reads as a shorter file
 // (htslib only warns): it is refused for its missing end-of-file block
 // instead of giving the variants before the cut as the whole data.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Apoyo.h"
+#include "ModeloImportar.h"
 #include "control/ErrorFatal.h"
 #include "informe/CatalogoVariables.h"
 #include "informe/Clasificacion.h"
@@ -259,6 +260,36 @@ TEST(GraficoSVG, TextIsEscapedAndTicksAreRound) {
 
 // Each result is paired with the filter file that holds it at its place:
 // the two filter files of a worker split its results in their order.
+// What an epistatic-model scan tested, as the report tells it: every pair
+// against the models of line 20. A negative line 20 (also what a number
+// beyond 64 bits reads as) makes the scan evaluate no model, so no test.
+TEST(CorridaInforme, ModelScanCountsTheModelsTheScanEvaluates) {
+    struct Caso {
+        const char* linea20;
+        const char* descripcion;
+        double pruebas;
+    };
+    const Caso casos[] = {
+        {"4", "epistatic-model scan, pairs, 4 models", 45 * 4},
+        {"0", "epistatic-model scan, pairs, 0 models", 0},
+        {"-3", "epistatic-model scan, pairs, 0 models", 0},
+        {"100888888888888888888888888", "epistatic-model scan, pairs, 0 models", 0},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.linea20);
+        ap::DirectorioTemporal dir;
+        ap::Parametros p;
+        p.tipoProceso = 4;
+        ap::EscribirFichero(dir / "DatosEntrada.txt", ap::TextoDatosEntrada(p));
+        ap::CambiarLinea(dir / "DatosEntrada.txt", 20, k.linea20);
+        const CorridaInforme c = CargarCorridaInforme(dir.Ruta());
+        EXPECT_EQ(DescribirAnalisis(c), k.descripcion);
+        const PruebasRealizadas pr = ContarPruebas(c, 0);
+        EXPECT_EQ(pr.combinaciones, 45);
+        EXPECT_EQ(pr.pruebas, k.pruebas);
+    }
+}
+
 TEST(LectorResultados, PairsEachResultWithItsVerdictWorkerOneFirst) {
     ap::DirectorioTemporal dir;
     ap::Parametros p;

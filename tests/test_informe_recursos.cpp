@@ -167,6 +167,35 @@ TEST(InformeRecursos, RunFilesThatAreNoReadableFiles) {
     }
 }
 
+// The report counts the conditional analysis' tests from its selection:
+// a list of more variables than the run (another run's) would make that
+// count wrong, even negative, so it is refused at the first line too many; blank lines
+// are no selection.
+TEST(InformeRecursos, ASelectionOfMoreVariablesThanTheRunIsRefused) {
+    struct Caso {
+        const char* lista;
+        std::string detalle;  // empty: the report is written
+    };
+    const Caso casos[] = {
+        {"1\n2\n\n3\n4\n5\n6\n\n", ""},
+        {"1\n2\n3\n4\n5\n6\n7\n",
+         "run/out/ResCondicional.txt line 7: more selected variables than the 6 of the run"},
+        {"\n1\n2\n3\n4\n5\n6\n \n6\n",
+         "run/out/ResCondicional.txt line 9: more selected variables than the 6 of the run"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.lista);
+        CorridaTerminada r;
+        ap::CambiarLinea(r.dir / "run/DatosEntrada.txt", 15, "1");
+        ap::EscribirFichero(r.dir / "run/out/ResCondicional.txt", c.lista);
+        const ap::Ejecucion e = r.Informe();
+        if (c.detalle.empty())
+            EXPECT_EQ(e.estado, 0) << e.errorEstandar;
+        else
+            r.ComprobarFallo(e, c.detalle);
+    }
+}
+
 // The picture's closing fails once the table is complete: neither file
 // takes its name, so the earlier pair stays whole instead of a new table
 // beside an old picture.

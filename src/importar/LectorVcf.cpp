@@ -1,8 +1,12 @@
 #include "importar/LectorVcf.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <htslib/bgzf.h>
 #include <htslib/hts.h>
 #include <htslib/vcf.h>
+#include <memory>
+#include <sys/stat.h>
 #include <unordered_set>
 
 #include "control/ErrorFatal.h"
@@ -30,6 +34,35 @@ struct LectorVcf::Recursos {
     int capacidadGt = 0;
 };
 
+namespace {
+
+// A BCF opens with "BCF", two version bytes and the length of the header
+// text, which htslib allocates before it reads a byte of it. A length the
+// file cannot hold (more than its bytes, or when compressed more than
+// deflate can expand them to, at most 1032-fold) is refused here, so that a
+// few bytes never make the reader ask for gigabytes.
+void ComprobarLongitudCabeceraBcf(const std::string& ruta) {
+    struct stat st {};
+    if (::stat(ruta.c_str(), &st) != 0) return;  // htslib tells what is wrong
+    struct CerrarBgzf {
+        void operator()(BGZF* z) const { bgzf_close(z); }
+    };
+    const std::unique_ptr<BGZF, CerrarBgzf> z(bgzf_open(ruta.c_str(), "r"));
+    unsigned char b[9];
+    if (!z || bgzf_read(z.get(), b, sizeof b) != static_cast<ssize_t>(sizeof b) || b[0] != 'B' || b[1] != 'C' ||
+        b[2] != 'F')
+        return;
+    const std::uint64_t declarada = std::uint64_t{b[5]} | std::uint64_t{b[6]} << 8 | std::uint64_t{b[7]} << 16 |
+                                    std::uint64_t{b[8]} << 24;
+    const std::uint64_t bytes = static_cast<std::uint64_t>(st.st_size);
+    const std::uint64_t cabe = z->is_compressed ? bytes * 1032 : bytes - sizeof b;
+    if (declarada > cabe)
+        throw ErrorFatal("", ruta + ": the BCF header declares " + std::to_string(declarada) +
+                                 " bytes of text, more than the file of " + std::to_string(bytes) + " bytes holds");
+}
+
+}  // namespace
+
 LectorVcf::LectorVcf(const std::string& ruta) : ruta_(ruta), r_(std::make_unique<Recursos>()) {
     ComprobarFichero(ruta, "genotype file");
     r_->fichero.reset(hts_open(ruta.c_str(), "r"));
@@ -40,6 +73,7 @@ LectorVcf::LectorVcf(const std::string& ruta) : ruta_(ruta), r_(std::make_unique
     // only its missing end-of-file block tells.
     if (hts_check_EOF(r_->fichero.get()) == 0)
         throw ErrorFatal("", ruta + ": the compressed file has no end-of-file block; it is truncated");
+    if (hts_get_format(r_->fichero.get())->format == bcf) ComprobarLongitudCabeceraBcf(ruta);
     r_->cabecera.reset(bcf_hdr_read(r_->fichero.get()));
     if (!r_->cabecera) throw ErrorFatal("", ruta + ": htslib cannot read the header");
     const bcf_hdr_t* h = r_->cabecera.get();

@@ -1,9 +1,12 @@
 #include "informe/CorridaInforme.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include "control/ErrorFatal.h"
+#include "control/LectorLineas.h"
+#include "posthoc/TokensLinea.h"
 
 namespace trvx {
 
@@ -30,6 +33,10 @@ double Combinaciones(double n, int k) {
     for (int i = 0; i < k; ++i) r = r * (n - i) / (i + 1);
     return std::round(r);
 }
+
+// Models the epistatic-model scan evaluates: line 20, none when it is
+// negative (the scan's loop over the models then runs no time).
+std::int32_t ModelosEvaluados(const CorridaInforme& c) { return std::max(c.p.intNumModelos, 0); }
 
 const char* NombreOrden(int K) {
     static const char* const kNombres[5] = {"single variables", "pairs", "triples", "groups of four", "groups of five"};
@@ -102,7 +109,7 @@ std::string DescribirAnalisis(const CorridaInforme& c) {
         case AnalisisInforme::kCocienteChi:
             return "chi-square ratio scan, pairs";
         case AnalisisInforme::kModelos:
-            return "epistatic-model scan, pairs, " + std::to_string(c.p.intNumModelos) + " models";
+            return "epistatic-model scan, pairs, " + std::to_string(ModelosEvaluados(c)) + " models";
     }
     return "";
 }
@@ -127,12 +134,31 @@ PruebasRealizadas ContarPruebas(const CorridaInforme& c, std::int64_t selecciona
             return r;
         case AnalisisInforme::kModelos:
             r.combinaciones = Combinaciones(V, 2);
-            r.pruebas = r.combinaciones * c.p.intNumModelos;
+            r.pruebas = r.combinaciones * ModelosEvaluados(c);
             r.unidad = "pair-model tests";
             return r;
     }
     r.pruebas = r.combinaciones * std::pow(3.0, c.K);
     return r;
+}
+
+std::int64_t LeerSeleccionadas(const CorridaInforme& c) {
+    if (c.analisis != AnalisisInforme::kCondicional) return 0;
+    const std::string ruta = c.cfg.strRutaSalida + "ResCondicional.txt";
+    LectorLineas lector(ruta, LecturaAcotada(kMaxLineaLista));
+    if (!lector.Abierto()) throw ErrorFatal("", "cannot open " + ruta + ": " + lector.Razon());
+    // More selected variables than the run holds would make the count of
+    // pairs tested wrong, even negative: such a list belongs to another run.
+    std::int64_t n = 0;
+    std::string_view linea;
+    while (lector.Siguiente(linea)) {
+        if (LineaEnBlanco(linea)) continue;
+        if (++n > c.p.lngNumVariables)
+            throw ErrorFatal("", ruta + " line " + std::to_string(lector.Linea()) + ": more selected variables than the " +
+                                     std::to_string(c.p.lngNumVariables) +
+                                     " of the run (line 1 of DatosEntrada.txt); the list belongs to another run");
+    }
+    return n;
 }
 
 }  // namespace trvx

@@ -53,6 +53,11 @@ struct PruebasRealizadas {
     double pruebas = 0;        // genotype groups (pair-model tests for kind 4) per study
     std::string unidad;        // what `pruebas` counts
 };
+// Variables that the conditional analysis selected: the non-blank lines of
+// ResCondicional.txt in the output directory (0 for any other analysis).
+// Throws ErrorFatal when the list cannot be read or holds more variables
+// than the run.
+std::int64_t LeerSeleccionadas(const CorridaInforme& c);
 // `seleccionadas` is the number of variables that the conditional analysis
 // selected (ignored by the other analyses).
 PruebasRealizadas ContarPruebas(const CorridaInforme& c, std::int64_t seleccionadas);

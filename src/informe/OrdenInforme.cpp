@@ -78,18 +78,6 @@ bool ConDireccion(const CorridaInforme& c) {
     return c.analisis == AnalisisInforme::kCombinaciones || c.analisis == AnalisisInforme::kCondicional;
 }
 
-// Variables that the conditional analysis selected: the lines of its list.
-std::int64_t Seleccionadas(const CorridaInforme& c) {
-    if (c.analisis != AnalisisInforme::kCondicional) return 0;
-    const std::string ruta = c.cfg.strRutaSalida + "ResCondicional.txt";
-    LectorLineas lector(ruta, LecturaAcotada(kMaxLineaLista));
-    if (!lector.Abierto()) throw ErrorFatal("", "cannot open " + ruta + ": " + lector.Razon());
-    std::int64_t n = 0;
-    std::string_view linea;
-    while (lector.Siguiente(linea)) n += LineaEnBlanco(linea) ? 0 : 1;
-    return n;
-}
-
 struct Resumen {
     std::string analisis, estudios, pruebas, umbral, resultados;
     std::vector<std::string> significacion;  // lines between the threshold and the results
@@ -306,7 +294,7 @@ int OrdenInforme(const std::vector<std::string>& args) {
         throw ErrorFatal("", "--gap needs the positions of the variables, from " + c.dir +
                                  "variables.tsv, which is not there");
     const std::optional<MaximosPermutados> perm = CargarPermutaciones(c);
-    const std::int64_t sel = Seleccionadas(c);
+    const std::int64_t sel = LeerSeleccionadas(c);
     const PruebasRealizadas pr = ContarPruebas(c, sel);
     const std::unique_ptr<TablaInforme> tabla = CrearTablaInforme(c, catalogo, tablas);
     tabla->FijarSignificacion({pr.pruebas, perm ? &*perm : nullptr});
