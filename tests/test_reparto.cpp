@@ -1,6 +1,7 @@
 // Dealing workers to parts, and the checkpoint file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,6 +130,18 @@ TEST_F(Checkpoint, OtherInputsOrOtherFilesAreRefusedNamingWhatChanged) {
     EscribirFichero(dir / "otro.txt", "some results\n");
     EXPECT_THROW(PuntoControl::Abrir(dir / "otro.txt", huella), ErrorFatal);
     EXPECT_THROW(PuntoControl::Abrir(dir / "no/such/dir/x.ckpt", huella), ErrorFatal);
+    // Neither a pipe (which would block the run until someone writes to it)
+    // nor a directory is read as a checkpoint.
+    ASSERT_EQ(::mkfifo((dir / "tubo").c_str(), 0600), 0);
+    CrearDirectorio(dir / "carpeta");
+    for (const char* nombre : {"tubo", "carpeta"}) {
+        try {
+            PuntoControl::Abrir(dir / nombre, huella);
+            ADD_FAILURE() << "accepted: " << nombre;
+        } catch (const ErrorFatal& e) {
+            EXPECT_NE(std::string(e.detalle()).find("is not a regular file"), std::string::npos) << e.detalle();
+        }
+    }
 }
 
 TEST_F(Checkpoint, ConcurrentWritersLoseNoRecord) {

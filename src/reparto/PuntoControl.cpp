@@ -100,6 +100,11 @@ bool LeerRegistroConDato(const std::string& linea, std::uint64_t clave, std::int
 }
 
 std::string LeerTodo(const std::string& ruta, bool& existe) {
+    // A pipe would block the run until someone writes to it, and a directory
+    // or a device is no record of finished work: only a regular file is read.
+    struct stat st {};
+    if (::stat(ruta.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw ErrorFatal("", "checkpoint " + ruta + " is not a regular file");
     std::ifstream f(ruta, std::ios::binary);
     existe = static_cast<bool>(f);
     if (!existe) return "";
