@@ -319,7 +319,7 @@ int OrdenInforme(const std::vector<std::string>& args) {
     Escribir(c, e, r, *tabla, filas, catalogo, variables, perm ? &*perm : nullptr);
     std::printf("report of %s: %s\n%s\n%sreport.tsv and %sreport.svg written\n", c.dir.c_str(), r.analisis.c_str(),
                 r.resultados.c_str(), c.dir.c_str(), c.dir.c_str());
-    std::printf("%sreport.html written\n", c.dir.c_str());
+    std::printf("%sreport-variants.tsv and %sreport.html written\n", c.dir.c_str(), c.dir.c_str());
     return 0;
 }
 
