@@ -13,17 +13,33 @@
 // - BM_TamanosTriples/casos:T/nucleo:N: the same for triples (prefix of two
 //   variables), with `triples_por_pares`, the triple rate over the pair rate
 //   of the same kernel and size measured in the same run.
+// - BM_NucleoTodos/casos:T: the chosen kernel's study-1 pair sweep in one
+//   thread, then in one thread per core at once, each thread on the same
+//   work with its own sweep over one shared interleaved table, as the
+//   workers share it. `por_nucleo` is the all-core rate per thread over the
+//   one-thread rate: what the kernel itself keeps per core when every core
+//   is busy (shared third-level cache, memory, the clock of a loaded
+//   processor), the ceiling for the whole scan's scaling at that size.
+// - BM_TechoVectorial: a loop of 256-bit byte popcounts in registers only
+//   (no memory traffic at all), in one thread, then in one thread per core;
+//   `por_nucleo` as above. It is the processor's own ceiling for vector work
+//   with every core busy: where cores share their vector units (hyperthreads
+//   of the host under virtual processors) or the clock drops, no kernel can
+//   keep more per core than this.
 //
 // Every figure carries `carga`, the one-minute load average at its end:
 // other work on the machine shows there.
 #include <benchmark/benchmark.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -197,7 +213,123 @@ void ArgumentosTamanos(benchmark::internal::Benchmark* b, bool triples) {
     b->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 
+// Pairs per second of `hilos` threads sweeping the same prefixes at once,
+// the best of three runs: all the threads' combinations over the time of
+// the slowest.
+double TasaHilos(const Tamano& t, int hilos, int prefijos) {
+    const Estudio& e = EstudioDe(t);
+    const CriterioZ criterio(t.casos, t.casos - 6, kCorreccion, kUmbral);
+    const auto tablas = std::make_shared<const TablasEntrelazadas>(e.f, e.c);
+    double mejor = 0;
+    for (int vez = 0; vez < 3; ++vez) {
+        std::vector<std::uint64_t> combinaciones(static_cast<std::size_t>(hilos)), pasan(combinaciones);
+        const auto t0 = std::chrono::steady_clock::now();
+        {
+            std::vector<std::jthread> trabajo;
+            for (int h = 0; h < hilos; ++h)
+                trabajo.emplace_back([&, h] {
+                    BarridoBloques barrido(tablas, NucleoDe(NucleoElegido()), criterio);
+                    const auto i = static_cast<std::size_t>(h);
+                    combinaciones[i] = Barrer(barrido, 1, prefijos, pasan[i]);
+                });
+        }
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        std::uint64_t total = 0;
+        for (std::uint64_t c : combinaciones) total += c;
+        benchmark::DoNotOptimize(pasan.data());
+        mejor = std::max(mejor, static_cast<double>(total) / s);
+    }
+    return mejor;
+}
+
+void BM_NucleoTodos(benchmark::State& state) {
+    const Tamano& t = TamanoDe(static_cast<int>(state.range(0)));
+    const int nucleos = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    // About a second a run for one thread.
+    const int prefijos = std::max(1, static_cast<int>(1e6 * t.referencia / t.variables + 1));
+    double uno = 0, todos = 0;
+    for (auto _ : state) {
+        uno = TasaHilos(t, 1, prefijos);
+        todos = TasaHilos(t, nucleos, prefijos);
+    }
+    state.SetLabel(std::string(NombreNucleo(NucleoElegido())) + ", " + std::to_string(nucleos) + " threads");
+    state.counters["pares_s_uno"] = uno;
+    state.counters["pares_s_todos"] = todos;
+    state.counters["por_nucleo"] = todos / uno / nucleos;
+    state.counters["carga"] = CargaMedia();
+}
+
+// Byte popcounts of eight independent 256-bit chains, `vueltas` rounds; the
+// result keeps the loop from being dropped.
+__attribute__((target("avx2"))) std::uint64_t PopcountsEnRegistros(std::uint32_t semilla, long vueltas) {
+    const __m256i nibble = _mm256_set1_epi8(0x0f);
+    const __m256i tabla = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1, 2, 1, 2, 2, 3, 1, 2,
+                                           2, 3, 2, 3, 3, 4);
+    __m256i a[8], suma = _mm256_setzero_si256();
+    for (int k = 0; k < 8; ++k) a[k] = _mm256_set1_epi32(static_cast<int>(semilla * 7 + static_cast<std::uint32_t>(k)));
+    for (long i = 0; i < vueltas; ++i) {
+        for (int k = 0; k < 8; ++k) {
+            const __m256i x = _mm256_and_si256(a[k], a[(k + 1) & 7]);
+            const __m256i bajo = _mm256_shuffle_epi8(tabla, _mm256_and_si256(x, nibble));
+            const __m256i alto = _mm256_shuffle_epi8(tabla, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble));
+            suma = _mm256_add_epi8(suma, _mm256_add_epi8(bajo, alto));
+            a[k] = _mm256_add_epi32(a[k], bajo);
+        }
+    }
+    return static_cast<std::uint64_t>(_mm256_extract_epi64(suma, 0));
+}
+
+// Rounds per second of `hilos` threads at once, the best of three runs.
+double VueltasPorSegundo(int hilos, long vueltas) {
+    double mejor = 0;
+    for (int vez = 0; vez < 3; ++vez) {
+        std::vector<std::uint64_t> resultado(static_cast<std::size_t>(hilos));
+        const auto t0 = std::chrono::steady_clock::now();
+        {
+            std::vector<std::jthread> trabajo;
+            for (int h = 0; h < hilos; ++h)
+                trabajo.emplace_back([&, h] {
+                    resultado[static_cast<std::size_t>(h)] =
+                        PopcountsEnRegistros(static_cast<std::uint32_t>(h + 1), vueltas);
+                });
+        }
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        benchmark::DoNotOptimize(resultado.data());
+        mejor = std::max(mejor, static_cast<double>(hilos) * static_cast<double>(vueltas) / s);
+    }
+    return mejor;
+}
+
+void BM_TechoVectorial(benchmark::State& state) {
+    if (!__builtin_cpu_supports("avx2")) {
+        state.SkipWithError("this processor does not run avx2");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    const int nucleos = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    constexpr long kVueltas = 50'000'000;  // about half a second a thread
+    double uno = 0, todos = 0;
+    for (auto _ : state) {
+        uno = VueltasPorSegundo(1, kVueltas);
+        todos = VueltasPorSegundo(nucleos, kVueltas);
+    }
+    state.SetLabel(std::to_string(nucleos) + " threads");
+    state.counters["vueltas_s_uno"] = uno;
+    state.counters["vueltas_s_todos"] = todos;
+    state.counters["por_nucleo"] = todos / uno / nucleos;
+    state.counters["carga"] = CargaMedia();
+}
+
 BENCHMARK(BM_Tamanos)->Apply([](benchmark::internal::Benchmark* b) { ArgumentosTamanos(b, false); });
 BENCHMARK(BM_TamanosTriples)->Apply([](benchmark::internal::Benchmark* b) { ArgumentosTamanos(b, true); });
+BENCHMARK(BM_NucleoTodos)
+    ->ArgName("casos")
+    ->Arg(233)
+    ->Arg(1253)
+    ->Arg(5003)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_TechoVectorial)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
