@@ -62,6 +62,7 @@ struct CasoBloque {
     double otros;  // share of codes 4..9
     int prefijo;   // variables before the last one
     double faltan = 0.1;  // share of code 0
+    int relleno = 0;      // controls missing in every variable, as an import pads a smaller group
 };
 
 // With few missing codes and no codes 4..9 the kernels derive one prefix
@@ -74,6 +75,8 @@ const CasoBloque kCasos[] = {
     {1100, 0.0, 1, 0.002}, {1100, 0.0, 2, 0.0}, {100, 0.0, 1, 0.04}, {10, 0.0, 1, 0.3},
     // The larger sample sizes of the scans (not multiples of 32).
     {2503, 0.0, 1, 0.01}, {2497, 0.0, 2, 0.01}, {2503, 0.02, 2}, {5003, 0.0, 1, 0.01}, {4997, 0.0, 2, 0.01},
+    // Padded controls: never listed, yet counted among the missing.
+    {233, 0.0, 1, 0.0, 34}, {1253, 0.0, 1, 0.01, 48}, {1253, 0.0, 2, 0.01, 48}, {100, 0.03, 1, 0.01, 20},
 };
 
 struct Salida {
@@ -107,9 +110,10 @@ void ComprobarNucleo(NucleoBloque nucleo, const std::string& nombre) {
     for (const CasoBloque& caso : kCasos) {
         std::mt19937_64 azar(static_cast<unsigned>(caso.individuos * 7 + caso.prefijo));
         const int n = 37;  // the third block holds 5 variables
-        const int nF = caso.individuos, nC = caso.individuos + 5;
+        const int nF = caso.individuos, nC = caso.individuos + 5 + caso.relleno;
         const apoyo::Matriz F = apoyo::MatrizAleatoria(azar, n, nF, caso.faltan, caso.otros);
-        const apoyo::Matriz C = apoyo::MatrizAleatoria(azar, n, nC, caso.faltan, caso.otros);
+        apoyo::Matriz C = apoyo::MatrizAleatoria(azar, n, nC - caso.relleno, caso.faltan, caso.otros);
+        for (std::string& fila : C) fila.append(static_cast<std::size_t>(caso.relleno), '0');
         const TablaEntrelazada tf(TablaDe(F, nF)), tc(TablaDe(C, nC));
         ASSERT_EQ(tf.Planos(), caso.otros > 0 ? 4 : 3);
         std::uniform_int_distribution<int> var(1, n);
@@ -128,6 +132,7 @@ void ComprobarNucleo(NucleoBloque nucleo, const std::string& nombre) {
         const int R = prefijo.f.Filas();
         if (caso.otros == 0 && caso.faltan == 0) {
             EXPECT_EQ(prefijo.f.Lado(tf, 0).ausentes, 0) << "no individual is missing, so none is listed";
+            EXPECT_EQ(prefijo.c.Lado(tc, 0).ausentes, 0) << "the padding is in no variable, so it is not listed";
         }
         if (X.size() == 2 && caso.otros == 0 && caso.faltan <= 0.01) {
             EXPECT_GE(prefijo.f.Lado(tf, 0).ausentesPadre, 0) << "few are missing, so they are listed";

@@ -83,7 +83,9 @@ void FilasPrefijo::ListarAusentesPadre(const FilasPrefijo& previo, const TablaEn
 void FilasPrefijo::ListarAusentes(const TablaEntrelazada& t) {
     // With 3 planes the rows split the individuals with no code 0 in the
     // prefix; those in no row are listed while they are few (a kernel then
-    // reads one bit per listed individual instead of counting a row).
+    // reads one bit per listed individual instead of counting a row). An
+    // individual in no variable's planes (an import's padding) is in no
+    // last variable's planes either, so it changes no count and is left out.
     ausentes_.clear();
     listados_ = false;
     if (t.Planos() != 3) return;
@@ -94,7 +96,7 @@ void FilasPrefijo::ListarAusentes(const TablaEntrelazada& t) {
         std::uint32_t alguno = 0;
         for (int p = 0; p < filas_; ++p) alguno |= y_[static_cast<std::size_t>(p) * W + i];
         const std::int32_t resto = N - static_cast<std::int32_t>(32 * i);
-        const std::uint32_t validos = resto >= 32 ? ~0u : (1u << resto) - 1;
+        const std::uint32_t validos = (resto >= 32 ? ~0u : (1u << resto) - 1) & t.Presentes(i);
         for (std::uint32_t fuera = validos & ~alguno; fuera; fuera &= fuera - 1) {
             if (ausentes_.size() == limite) return;
             ausentes_.push_back(static_cast<std::uint32_t>(32 * i) + static_cast<std::uint32_t>(std::countr_zero(fuera)));

@@ -39,7 +39,8 @@ struct LadoBloque {
     const std::uint32_t* bloque = nullptr;  // TablaEntrelazada::Bloque of the last variables
     // With 3 planes: TablaEntrelazada::Totales of the block, and the
     // individuals (0-based) in no prefix row, `ausentes` of them, or -1 when
-    // not listed. Kernels may then derive one row's cells instead of
+    // not listed (those in no plane of any variable may be left out: they
+    // are nobody's carriers). Kernels may then derive one row's cells instead of
     // counting them: summed over the rows and the listed individuals, the
     // cells of a group are the lane's carriers of that group.
     const std::int32_t* totales = nullptr;

@@ -114,23 +114,28 @@ void ContarParAvx2(const LadoBloque& lado, std::int32_t* n, std::int32_t* nul) {
     constexpr int d = kOcupadas >= 4 ? 2 : kOcupadas >= 2 ? 1 : 0;
     constexpr int kFilas = kOcupadas & ~(1 << d);
     const std::size_t P = static_cast<std::size_t>(lado.planos);
+    // Both halves' carriers less the listed ones, in one pass over the list.
+    __m256i grupos[2][3];
+    for (int h = 0; h < 2; ++h)
+        for (int j = 0; j < 3; ++j)
+            grupos[h][j] = Cargar(reinterpret_cast<const std::uint32_t*>(lado.totales + j * kCarrilesBloque + 8 * h));
+    for (std::int32_t a = 0; a < lado.ausentes; ++a) {
+        const std::uint32_t x = lado.listaAusentes[a];
+        const std::uint32_t* q = lado.bloque + static_cast<std::size_t>(x / 32) * P * kCarrilesBloque;
+        const __m256i bit = _mm256_set1_epi32(static_cast<int>(1u << (x % 32)));
+        // lanes holding the bit: -1, so adding subtracts one
+        for (int h = 0; h < 2; ++h)
+            for (int j = 0; j < 3; ++j)
+                grupos[h][j] = _mm256_add_epi32(
+                    grupos[h][j],
+                    _mm256_cmpeq_epi32(_mm256_and_si256(Cargar(q + j * kCarrilesBloque + 8 * h), bit), bit));
+    }
     for (int h = 0; h < 2; ++h) {
         ContarMitad<false, kFilas>(lado, 0, h, n, nullptr);
         const auto celda = [&](int i) {
             return Cargar(reinterpret_cast<const std::uint32_t*>(n + i * kCarrilesBloque + 8 * h));
         };
-        __m256i g[3];
-        for (int j = 0; j < 3; ++j)
-            g[j] = Cargar(reinterpret_cast<const std::uint32_t*>(lado.totales + j * kCarrilesBloque + 8 * h));
-        for (std::int32_t a = 0; a < lado.ausentes; ++a) {
-            const std::uint32_t x = lado.listaAusentes[a];
-            const std::uint32_t* q = lado.bloque + static_cast<std::size_t>(x / 32) * P * kCarrilesBloque + 8 * h;
-            const __m256i bit = _mm256_set1_epi32(static_cast<int>(1u << (x % 32)));
-            // lanes holding the bit: -1, so adding subtracts one
-            for (int j = 0; j < 3; ++j)
-                g[j] = _mm256_add_epi32(
-                    g[j], _mm256_cmpeq_epi32(_mm256_and_si256(Cargar(q + j * kCarrilesBloque), bit), bit));
-        }
+        __m256i* g = grupos[h];
         __m256i suma = _mm256_setzero_si256();
         for (int j = 0; j < 3; ++j) {
             for (int p = 0; p < 3; ++p)

@@ -21,6 +21,7 @@ TablaEntrelazada::TablaEntrelazada(std::int32_t numVariables, std::int32_t numIn
       planos_(planos) {
     tam_ = static_cast<std::size_t>(NumBloques()) * PalabrasBloque();
     totales_.assign(static_cast<std::size_t>(NumBloques()) * 3 * kCarriles, 0);
+    presentes_.assign(palabras_, 0);
     const std::size_t bytes = ((tam_ * sizeof(std::uint32_t) + 63) / 64) * 64;
     if (bytes == 0) return;
     void* p = std::aligned_alloc(64, bytes);
@@ -38,8 +39,9 @@ void TablaEntrelazada::CopiarVariable(std::int32_t v, const TablaGenotipos& t, s
         const std::uint64_t* plano = t.Plano(fila, kCodigo[q]);
         for (std::size_t i = 0; i < palabras_; ++i) {
             const std::uint64_t palabra = plano[i / 2];
-            bloque[(i * static_cast<std::size_t>(planos_) + static_cast<std::size_t>(q)) * kCarriles + l] =
-                static_cast<std::uint32_t>(i % 2 ? palabra >> 32 : palabra);
+            const auto w = static_cast<std::uint32_t>(i % 2 ? palabra >> 32 : palabra);
+            bloque[(i * static_cast<std::size_t>(planos_) + static_cast<std::size_t>(q)) * kCarriles + l] = w;
+            if (q < 3) presentes_[i] |= w;
         }
         if (q < 3) {
             std::int32_t n = 0;

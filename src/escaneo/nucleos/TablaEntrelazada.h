@@ -44,7 +44,10 @@ public:
     // 3, or 4 when the code-0 plane is stored.
     int Planos() const { return planos_; }
     // Bytes held.
-    std::size_t Bytes() const { return tam_ * sizeof(std::uint32_t) + totales_.size() * sizeof(std::int32_t); }
+    std::size_t Bytes() const {
+        return tam_ * sizeof(std::uint32_t) + totales_.size() * sizeof(std::int32_t) +
+               presentes_.size() * sizeof(std::uint32_t);
+    }
 
     // Block b (0-based): Palabras() * Planos() vectors of 16 words.
     const std::uint32_t* Bloque(std::int32_t b) const {
@@ -56,6 +59,11 @@ public:
     const std::int32_t* Totales(std::int32_t b) const {
         return totales_.data() + static_cast<std::size_t>(b) * 3 * kCarriles;
     }
+    // Word i of the individuals that hold a code 1, 2 or 3 in some variable
+    // (at least those: a variable copied twice leaves the bits of both).
+    // The others, such as the missing codes an import pads a group with, are
+    // in no variable's planes 1..3.
+    std::uint32_t Presentes(std::size_t i) const { return presentes_[i]; }
     // Word i of stored plane p (0: code 1, 1: code 2, 2: code 3, 3: code 0)
     // of variable v (1-based).
     std::uint32_t Palabra(std::int32_t v, int p, std::size_t i) const {
@@ -78,6 +86,7 @@ private:
     std::size_t tam_ = 0;
     std::unique_ptr<std::uint32_t[], Liberar> datos_;
     std::vector<std::int32_t> totales_;
+    std::vector<std::uint32_t> presentes_;
 };
 
 }  // namespace trvx
