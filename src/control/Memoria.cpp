@@ -1,10 +1,14 @@
 #include "control/Memoria.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "control/ErrorFatal.h"
@@ -19,6 +23,62 @@ std::uint64_t MultiplicarSaturado(std::uint64_t a, std::uint64_t b) {
 std::uint64_t SumarSaturado(std::uint64_t a, std::uint64_t b) {
     std::uint64_t r = 0;
     return __builtin_add_overflow(a, b, &r) ? kSinLimite : r;
+}
+
+namespace {
+
+constexpr std::size_t kPaginaGrande = std::size_t{2} << 20;
+
+// Under AddressSanitizer every table comes from the allocator, which it
+// watches.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMapeable = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMapeable = false;
+#else
+constexpr bool kMapeable = true;
+#endif
+#else
+constexpr bool kMapeable = true;
+#endif
+
+bool Mapeada(std::size_t bytes) { return kMapeable && bytes >= 2 * kPaginaGrande; }
+
+std::size_t EnPaginasGrandes(std::size_t bytes) { return (bytes + kPaginaGrande - 1) / kPaginaGrande * kPaginaGrande; }
+
+}  // namespace
+
+void* ReservarTabla(std::size_t bytes) {
+    if (bytes > SIZE_MAX - 2 * kPaginaGrande) return nullptr;
+    if (!Mapeada(bytes)) {
+        const std::size_t tam = (bytes + 63) / 64 * 64;
+        void* p = std::aligned_alloc(64, tam);
+        if (p) std::memset(p, 0, tam);
+        return p;
+    }
+    // Mapped with room to start on a huge page boundary; the rest is given back.
+    const std::size_t tam = EnPaginasGrandes(bytes);
+    void* m = ::mmap(nullptr, tam + kPaginaGrande, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) return nullptr;
+    const auto ini = reinterpret_cast<std::uintptr_t>(m);
+    const std::uintptr_t inicio = (ini + kPaginaGrande - 1) & ~(std::uintptr_t{kPaginaGrande} - 1);
+    if (inicio > ini) ::munmap(m, inicio - ini);
+    const std::uintptr_t fin = inicio + tam, finMapa = ini + tam + kPaginaGrande;
+    if (finMapa > fin) ::munmap(reinterpret_cast<void*>(fin), finMapa - fin);
+#ifdef MADV_HUGEPAGE
+    // Only advice: without huge pages the table is the same, in small pages.
+    (void)::madvise(reinterpret_cast<void*>(inicio), tam, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<void*>(inicio);
+}
+
+void LiberarTabla(void* p, std::size_t bytes) {
+    if (!p) return;
+    if (Mapeada(bytes))
+        ::munmap(p, EnPaginasGrandes(bytes));
+    else
+        std::free(p);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 // Sizes are computed with saturating arithmetic: a product or sum that does
 // not fit in 64 bits is the largest value, which no machine has, so an
 // absurd count is rejected instead of wrapping round to a small allocation.
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -41,6 +42,23 @@ void ComprobarMemoria(const std::string& mensaje, const std::string& que, std::u
 // An allocation that depends on the input failed: throws ErrorFatal with
 // the detail "not enough memory for <para>, N bytes".
 [[noreturn]] void FaltaMemoria(const std::string& mensaje, const std::string& para, std::uint64_t bytes);
+
+// Zeroed memory for a table, 64-byte aligned; nullptr when it cannot be
+// had. Freed with LiberarTabla and the same `bytes`. From 4 MiB up it is
+// mapped from the system, 2 MiB aligned, with huge pages asked for where
+// the system gives them on request: its pages are zeroed by the system as
+// they are first written, by the threads that fill the table rather than
+// all at once by the caller, a fork copies a page table entry per page, and
+// the scan streams the tables through fewer translations.
+void* ReservarTabla(std::size_t bytes);
+void LiberarTabla(void* p, std::size_t bytes);
+
+// The deleter of a table from ReservarTabla, with its bytes.
+template <class T>
+struct LiberadorTabla {
+    std::size_t bytes = 0;
+    void operator()(T* p) const { LiberarTabla(p, bytes); }
+};
 
 // Last resort of the top-level handlers (the entry point, a worker process
 // when `trabajador` > 0) for an allocation failure no site reported: says so

@@ -10,8 +10,6 @@
 
 namespace trvx {
 
-void TablaGenotipos::Liberar::operator()(std::uint64_t* p) const { std::free(p); }
-
 namespace {
 
 std::uint64_t PalabrasPlano(std::int64_t numIndividuos) {
@@ -35,10 +33,10 @@ TablaGenotipos::TablaGenotipos(std::int32_t numVariables, std::int64_t numIndivi
     if (bytes == kSinLimite || bytes > SIZE_MAX) throw std::bad_alloc();
     tam_ = static_cast<std::size_t>(numVariables) * 4 * palabras_;
     if (bytes > 0) {
-        void* p = std::aligned_alloc(64, static_cast<std::size_t>(bytes));
+        const auto n = static_cast<std::size_t>(bytes);
+        void* p = ReservarTabla(n);
         if (!p) throw std::bad_alloc();
-        std::memset(p, 0, static_cast<std::size_t>(bytes));
-        datos_.reset(static_cast<std::uint64_t*>(p));
+        datos_ = std::unique_ptr<std::uint64_t[], LiberadorTabla<std::uint64_t>>(static_cast<std::uint64_t*>(p), LiberadorTabla<std::uint64_t>{n});
     }
 }
 

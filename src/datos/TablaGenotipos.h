@@ -17,6 +17,8 @@
 #include <memory>
 #include <string_view>
 
+#include "control/Memoria.h"
+
 namespace trvx {
 
 class TablaGenotipos {
@@ -58,15 +60,12 @@ private:
     std::uint64_t* PlanoEscritura(std::int32_t v, int codigo) {
         return datos_.get() + (static_cast<std::size_t>(v - 1) * 4 + static_cast<std::size_t>(codigo)) * palabras_;
     }
-    struct Liberar {
-        void operator()(std::uint64_t* p) const;
-    };
     std::int32_t numVariables_ = 0;
     std::int64_t numIndividuos_ = 0;
     std::size_t palabras_ = 0;
     std::size_t tam_ = 0;
     bool otrosCodigos_ = false;
-    std::unique_ptr<std::uint64_t[], Liberar> datos_;
+    std::unique_ptr<std::uint64_t[], LiberadorTabla<std::uint64_t>> datos_;
 };
 
 inline int Popcount(std::uint64_t x) { return std::popcount(x); }

@@ -2,12 +2,11 @@
 
 #include <bit>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
-namespace trvx {
+#include "control/Memoria.h"
 
-void TablaEntrelazada::Liberar::operator()(std::uint32_t* p) const { std::free(p); }
+namespace trvx {
 
 TablaEntrelazada::TablaEntrelazada(const TablaGenotipos& t)
     : TablaEntrelazada(t.NumVariables(), static_cast<std::int32_t>(t.NumIndividuos()), t.TieneOtrosCodigos() ? 4 : 3) {
@@ -24,10 +23,9 @@ TablaEntrelazada::TablaEntrelazada(std::int32_t numVariables, std::int32_t numIn
     presentes_.assign(palabras_, 0);
     const std::size_t bytes = ((tam_ * sizeof(std::uint32_t) + 63) / 64) * 64;
     if (bytes == 0) return;
-    void* p = std::aligned_alloc(64, bytes);
+    void* p = ReservarTabla(bytes);
     if (!p) throw std::bad_alloc();
-    std::memset(p, 0, bytes);
-    datos_.reset(static_cast<std::uint32_t*>(p));
+    datos_ = std::unique_ptr<std::uint32_t[], LiberadorTabla<std::uint32_t>>(static_cast<std::uint32_t*>(p), LiberadorTabla<std::uint32_t>{bytes});
 }
 
 void TablaEntrelazada::CopiarVariable(std::int32_t v, const TablaGenotipos& t, std::int32_t fila) {

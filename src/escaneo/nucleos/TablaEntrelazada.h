@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "control/Memoria.h"
 #include "datos/TablaGenotipos.h"
 
 namespace trvx {
@@ -76,15 +77,12 @@ public:
 
 private:
     std::size_t PalabrasBloque() const { return palabras_ * static_cast<std::size_t>(planos_) * kCarriles; }
-    struct Liberar {
-        void operator()(std::uint32_t* p) const;
-    };
     std::int32_t numVariables_ = 0;
     std::int32_t numIndividuos_ = 0;
     std::size_t palabras_ = 0;
     int planos_ = 3;
     std::size_t tam_ = 0;
-    std::unique_ptr<std::uint32_t[], Liberar> datos_;
+    std::unique_ptr<std::uint32_t[], LiberadorTabla<std::uint32_t>> datos_;
     std::vector<std::int32_t> totales_;
     std::vector<std::uint32_t> presentes_;
 };
