@@ -91,6 +91,34 @@ TEST(Recursos, AbsurdStudyCountReportsTheFirstMissingFileBeforeSizingAnything) {
     r.ComprobarFallo(e, "Almacenando F\nAlmacenando F1\nAlmacenando F2\nAlmacenando F3\n", "F3.txt: No such file");
 }
 
+// The study files are read at once, yet a short one stops the run as a
+// reading in loading order would (cases of every study, then controls, then
+// filter controls): the messages up to the first short file, then its error.
+TEST(Recursos, AShortStudyFileStopsTheRunAtTheFirstInLoadingOrder) {
+    struct Caso {
+        std::vector<const char*> cortos;  // below entrada/, one line only
+        int filtro;
+        const char* mensaje;  // what standard output ends with
+        const char* detalle;
+    };
+    const Caso casos[] = {
+        {{"C1.txt"}, 0, "Almacenando F2\nAlmacenando C\nAlmacenando C1\n", "C1.txt holds 1 lines; 2 variables"},
+        {{"C2.txt", "F2.txt"}, 0, "Almacenando F\nAlmacenando F1\nAlmacenando F2\n", "F2.txt holds 1 lines"},
+        {{"CF2.txt", "C2.txt"}, 1, "Almacenando C1\nAlmacenando C2\n", "C2.txt holds 1 lines"},
+        {{"CF2.txt", "CF1.txt"}, 1, "Almacenando C2\nAlmacenando CF1\n", "CF1.txt holds 1 lines"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.detalle);
+        Corrida r;
+        r.p.filtro = c.filtro;
+        for (const char* f : c.cortos) ap::EscribirFichero(r.p.rutaEntrada + "/" + f, "12\n");
+        const ap::Ejecucion e = r.Ejecutar(0);
+        r.ComprobarFallo(e, c.mensaje, c.detalle);
+        EXPECT_EQ(e.errorEstandar.find(c.cortos.size() > 1 ? c.cortos[0] : "none"), std::string::npos)
+            << "only the first short file is named";
+    }
+}
+
 // Every driver refuses tables larger than the machine's memory before
 // allocating, with its own fixed message and a detail naming the lines, the
 // counts and the bytes. The study files exist: the counts alone are wrong.

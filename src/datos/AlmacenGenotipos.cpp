@@ -1,7 +1,13 @@
 #include "datos/AlmacenGenotipos.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <exception>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "control/ErrorFatal.h"
 #include "control/LectorLineas.h"
@@ -75,23 +81,75 @@ FalloReserva Dimensionar(AlmacenGenotipos& almacen, std::int32_t lngNumVariables
     return fallo;
 }
 
+// Study k of group g read into its table.
+void RellenarEstudio(std::vector<TablaGenotipos>& grupo, const Configuracion& cfg, const GrupoEstudio& g,
+                     std::int32_t lngNumVariables, std::int32_t k) {
+    const std::string ruta = RutaEstudio(cfg, g, k);
+    if (static_cast<std::size_t>(k) > grupo.size()) throw ErrorFatal("", "no genotype table was allocated for " + ruta);
+    TablaGenotipos& tabla = grupo[static_cast<std::size_t>(k - 1)];
+    LectorLineas lector(ruta, LecturaEstudio(tabla.NumIndividuos()));
+    if (!lector.Abierto()) throw ErrorFatal("", "cannot open study file " + ruta + ": " + lector.Razon());
+    std::string_view linea;
+    std::int32_t q = 0;
+    while (q < lngNumVariables && lector.Siguiente(linea)) tabla.RellenarVariable(++q, linea);
+    if (q < lngNumVariables)
+        throw ErrorFatal("", "study file " + ruta + " holds " + std::to_string(q) + " lines; " +
+                                 std::to_string(lngNumVariables) + " variables are needed");
+}
+
 void Rellenar(std::vector<TablaGenotipos>& grupo, const Configuracion& cfg, const GrupoEstudio& g,
               std::int32_t lngNumVariables, std::int32_t intNumEstudios, bool mensajes = true) {
     if (mensajes && g.mensajeInicial) std::printf("Almacenando %s\n", g.letra);
     for (std::int32_t k = 1; k <= intNumEstudios; ++k) {
         if (mensajes) std::printf("Almacenando %s%d\n", g.letra, k);
-        const std::string ruta = RutaEstudio(cfg, g, k);
-        if (static_cast<std::size_t>(k) > grupo.size())
-            throw ErrorFatal("", "no genotype table was allocated for " + ruta);
-        TablaGenotipos& tabla = grupo[static_cast<std::size_t>(k - 1)];
-        LectorLineas lector(ruta, LecturaEstudio(tabla.NumIndividuos()));
-        if (!lector.Abierto()) throw ErrorFatal("", "cannot open study file " + ruta + ": " + lector.Razon());
-        std::string_view linea;
-        std::int32_t q = 0;
-        while (q < lngNumVariables && lector.Siguiente(linea)) tabla.RellenarVariable(++q, linea);
-        if (q < lngNumVariables)
-            throw ErrorFatal("", "study file " + ruta + " holds " + std::to_string(q) + " lines; " +
-                                     std::to_string(lngNumVariables) + " variables are needed");
+        RellenarEstudio(grupo, cfg, g, lngNumVariables, k);
+    }
+}
+
+// Every study file of the run read at once, a file per thread, up to the
+// processors; the messages and the first failure come out as a reading in
+// loading order gives them: the messages up to the file that failed, then
+// its error.
+void RellenarTodos(AlmacenGenotipos& a, const Configuracion& cfg, std::int32_t lngNumVariables,
+                   std::int32_t intNumEstudios, bool mensajes) {
+    struct Fichero {
+        std::vector<TablaGenotipos>* grupo;
+        const GrupoEstudio* g;
+        std::int32_t k;
+        std::exception_ptr fallo;
+    };
+    std::vector<Fichero> ficheros;
+    const GrupoEstudio* grupos[3] = {&kCasos, &kControles, &kFiltro};
+    std::vector<TablaGenotipos>* tablas[3] = {&a.pF, &a.pC, &a.pCF};
+    for (int i = 0; i < (cfg.Filtro() ? 3 : 2); ++i)
+        for (std::int32_t k = 1; k <= intNumEstudios; ++k) ficheros.push_back({tablas[i], grupos[i], k, nullptr});
+    std::atomic<std::size_t> siguiente{0};
+    const auto leer = [&] {
+        for (std::size_t i; (i = siguiente.fetch_add(1)) < ficheros.size();) {
+            Fichero& f = ficheros[i];
+            try {
+                RellenarEstudio(*f.grupo, cfg, *f.g, lngNumVariables, f.k);
+            } catch (...) {
+                f.fallo = std::current_exception();
+            }
+        }
+    };
+    const std::size_t hilos = std::min<std::size_t>(ficheros.size(), std::max(1u, std::thread::hardware_concurrency()));
+    {
+        std::vector<std::jthread> ayudantes;
+        for (std::size_t h = 1; h < hilos; ++h) {
+            try {
+                ayudantes.emplace_back(leer);
+            } catch (const std::system_error&) {
+                break;  // no further thread: those started and this one read the rest
+            }
+        }
+        leer();
+    }
+    for (const Fichero& f : ficheros) {
+        if (mensajes && f.g->mensajeInicial && f.k == 1) std::printf("Almacenando %s\n", f.g->letra);
+        if (mensajes) std::printf("Almacenando %s%d\n", f.g->letra, f.k);
+        if (f.fallo) std::rethrow_exception(f.fallo);
     }
 }
 
@@ -168,9 +226,7 @@ AlmacenGenotipos CargarTablas(const ParametrosEntrada& p, const Configuracion& c
         a = AlmacenGenotipos{};
         FaltaMemoria(mensajeResize, "the genotype tables (" + fallo.tabla + ")", fallo.bytes);
     }
-    Rellenar(a.pF, cfg, kCasos, p.lngNumVariables, p.intNumEstudios, mensajes);
-    Rellenar(a.pC, cfg, kControles, p.lngNumVariables, p.intNumEstudios, mensajes);
-    if (cfg.Filtro()) Rellenar(a.pCF, cfg, kFiltro, p.lngNumVariables, p.intNumEstudios, mensajes);
+    RellenarTodos(a, cfg, p.lngNumVariables, p.intNumEstudios, mensajes);
     return a;
 }
 
