@@ -17,15 +17,16 @@
 //   thread, then in one thread per core at once, each thread on the same
 //   work with its own sweep over one shared interleaved table, as the
 //   workers share it. `por_nucleo` is the all-core rate per thread over the
-//   one-thread rate: what the kernel itself keeps per core when every core
-//   is busy (shared third-level cache, memory, the clock of a loaded
-//   processor), the ceiling for the whole scan's scaling at that size.
+//   one-thread rate: what the kernel keeps per core when every core is busy
+//   on a table that the last-level cache holds (shared vector units, the
+//   clock of a loaded processor); a scan that streams a larger table from
+//   memory leaves the vector units idle more often and may keep more.
 // - BM_TechoVectorial: a loop of 256-bit byte popcounts in registers only
 //   (no memory traffic at all), in one thread, then in one thread per core;
-//   `por_nucleo` as above. It is the processor's own ceiling for vector work
-//   with every core busy: where cores share their vector units (hyperthreads
-//   of the host under virtual processors) or the clock drops, no kernel can
-//   keep more per core than this.
+//   `por_nucleo` as above. It shows what vector work that keeps the vector
+//   units busy every cycle keeps per core with every core busy: where
+//   virtual processors share a core's vector units (hyperthreads of the
+//   host) or the clock drops, it falls well below 1.
 //
 // Every figure carries `carga`, the one-minute load average at its end:
 // other work on the machine shows there.
