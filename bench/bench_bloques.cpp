@@ -61,10 +61,6 @@ TablaGenotipos Tabla(const Matriz& m, int n, int individuos) {
     return t;
 }
 
-double Segundos(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 // Study 1 of the first `primeras` first variables against every later
 // variable, by the per-combination count (as the scan without block
 // kernels): returns the pairs, adds the study-1 passes.

@@ -136,10 +136,6 @@ std::uint64_t BarridoIngenuo(const Datos& d, int n, std::uint64_t& pasan) {
     return pruebas;
 }
 
-double Segundos(const std::chrono::steady_clock::time_point& t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 // Both paths on the same tables; counters in tests per second and their ratio.
 template <int K>
 void BM_Nucleos(benchmark::State& state) {

@@ -86,15 +86,6 @@ bool EscribirGenoma(const std::string& dir, int n, int individuos) {
     return true;
 }
 
-double CargaMedia() {
-    double carga = -1;
-    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &carga) != 1) carga = -1;
-        std::fclose(f);
-    }
-    return carga;
-}
-
 // The first processor this process may run on.
 int PrimerProcesador() {
     cpu_set_t mascara;
@@ -123,10 +114,6 @@ double SegundosHijos() {
     getrusage(RUSAGE_CHILDREN, &u);
     return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            1e-6 * static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
-}
-
-double Segundos(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 class Genoma {

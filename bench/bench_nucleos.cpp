@@ -72,15 +72,6 @@ const Tamano& TamanoDe(int casos) {
     return kTamanos[0];
 }
 
-double CargaMedia() {
-    double carga = -1;
-    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &carga) != 1) carga = -1;
-        std::fclose(f);
-    }
-    return carga;
-}
-
 TablaGenotipos Tabla(const Matriz& m, int individuos) {
     TablaGenotipos t(static_cast<std::int32_t>(m.size()), individuos);
     for (std::size_t v = 0; v < m.size(); ++v) t.RellenarVariable(static_cast<std::int32_t>(v + 1), m[v]);
@@ -328,6 +319,7 @@ BENCHMARK(BM_NucleoTodos)
     ->ArgName("casos")
     ->Arg(233)
     ->Arg(1253)
+    ->Arg(2503)
     ->Arg(5003)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

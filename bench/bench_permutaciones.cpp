@@ -27,17 +27,6 @@ namespace {
 
 using namespace trvx::apoyo;
 
-double Segundos(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double Carga() {
-    std::ifstream in("/proc/loadavg");
-    double c = -1;
-    in >> c;
-    return c;
-}
-
 int Nucleos() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
 struct Medida {
@@ -107,7 +96,7 @@ void BM_PermutacionesTodosNucleos(benchmark::State& state) {
     const int P = Nucleos();
     Conjunto c(28501, 233, 227, 2026);
     Medida planos, permutaciones;
-    const double carga = Carga();
+    const double carga = CargaMedia();
     for (auto _ : state) {
         for (int vez = 0; vez < 3; ++vez) {
             double t = 0;
@@ -138,7 +127,7 @@ BENCHMARK(BM_PermutacionesTodosNucleos)->Unit(benchmark::kMillisecond)->UseRealT
 void BM_PermutacionUna(benchmark::State& state) {
     Conjunto c(8000, 1250, 1250, 2027);
     Medida plano, permutacion;
-    const double carga = Carga();
+    const double carga = CargaMedia();
     for (auto _ : state) {
         for (int vez = 0; vez < 3; ++vez) {
             const double t = c.Ejecutar(1, {});

@@ -104,17 +104,30 @@ EstudioPermutado PermutarEstudio(const TablaGenotipos& casos, const TablaGenotip
     return r;
 }
 
-TablaGenotipos TablaPermutada(const TablaGenotipos& casos, const TablaGenotipos& controles,
-                              const std::vector<Origen>& columnas) {
-    TablaGenotipos t(casos.NumVariables(), static_cast<std::int64_t>(columnas.size()));
+namespace {
+
+// Each variable v of the study in the relabelled columns: fila(v, line),
+// the line coded as a study file writes it.
+template <class Fila>
+void FilasPermutadas(const TablaGenotipos& casos, const TablaGenotipos& controles,
+                     const std::vector<Origen>& columnas, Fila&& fila) {
     std::string linea(columnas.size(), '0'), filas[2];
-    for (std::int32_t v = 1; v <= t.NumVariables(); ++v) {
+    for (std::int32_t v = 1; v <= casos.NumVariables(); ++v) {
         Decodificar(casos, v, filas[0]);
         Decodificar(controles, v, filas[1]);
         for (std::size_t i = 0; i < columnas.size(); ++i)
             linea[i] = filas[columnas[i].tabla][static_cast<std::size_t>(columnas[i].j)];
-        t.RellenarVariable(v, linea);
+        fila(v, linea);
     }
+}
+
+}  // namespace
+
+TablaGenotipos TablaPermutada(const TablaGenotipos& casos, const TablaGenotipos& controles,
+                              const std::vector<Origen>& columnas) {
+    TablaGenotipos t(casos.NumVariables(), static_cast<std::int64_t>(columnas.size()));
+    FilasPermutadas(casos, controles, columnas,
+                    [&](std::int32_t v, const std::string& linea) { t.RellenarVariable(v, linea); });
     return t;
 }
 
@@ -125,15 +138,10 @@ TablaEntrelazada EntrelazadaPermutada(const TablaGenotipos& casos, const TablaGe
     const int planos = casos.TieneOtrosCodigos() || controles.TieneOtrosCodigos() ? 4 : 3;
     TablaEntrelazada t(casos.NumVariables(), static_cast<std::int32_t>(columnas.size()), planos);
     TablaGenotipos fila(1, static_cast<std::int64_t>(columnas.size()));
-    std::string linea(columnas.size(), '0'), filas[2];
-    for (std::int32_t v = 1; v <= casos.NumVariables(); ++v) {
-        Decodificar(casos, v, filas[0]);
-        Decodificar(controles, v, filas[1]);
-        for (std::size_t i = 0; i < columnas.size(); ++i)
-            linea[i] = filas[columnas[i].tabla][static_cast<std::size_t>(columnas[i].j)];
+    FilasPermutadas(casos, controles, columnas, [&](std::int32_t v, const std::string& linea) {
         fila.RellenarVariable(1, linea);
         t.CopiarVariable(v, fila, 1);
-    }
+    });
     return t;
 }
 

@@ -229,7 +229,7 @@ private:
 
     // The last prefix variable u = desde..hasta, B values at a time.
     void Bloques(std::int32_t desde, std::int32_t hasta, ContadorProgreso& progreso) {
-        const std::int32_t B = BloqueElegido();
+        const std::int32_t B = BloqueDe(barrido_.Casos().Palabras());
         const PrefijoBloque* previo = K > 2 ? &prefijos_[K > 2 ? K - 3 : 0] : nullptr;
         for (std::int32_t u0 = desde; u0 <= hasta; u0 += B) {
             const std::int32_t u1 = hasta - u0 < B ? hasta : u0 + B - 1;

@@ -201,4 +201,17 @@ std::map<std::string, std::string> ArbolFicheros(const std::string& dir) {
     return arbol;
 }
 
+double Segundos(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double CargaMedia() {
+    double carga = -1;
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &carga) != 1) carga = -1;
+        std::fclose(f);
+    }
+    return carga;
+}
+
 }  // namespace trvx::apoyo

@@ -2,6 +2,7 @@
 // Support for end-to-end tests and benchmarks: temporary working
 // directories, study sets, DatosEntrada.txt, running the built trvx binary
 // and reading back the whole output tree.
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -108,6 +109,12 @@ Ejecucion EjecutarTrvxLinea(const DirectorioTemporal& dir, const std::string& ar
 // ({name, value} pairs; values without single quotes).
 Ejecucion EjecutarTrvxConEntorno(const std::string& dir,
                                  const std::vector<std::pair<std::string, std::string>>& entorno);
+
+// Seconds since t0.
+double Segundos(std::chrono::steady_clock::time_point t0);
+// The one-minute load average of the machine, -1 when it cannot be read:
+// the benchmarks print it beside their figures.
+double CargaMedia();
 
 // Every regular file below `dir`, by relative path, with its content.
 std::map<std::string, std::string> ArbolFicheros(const std::string& dir);
