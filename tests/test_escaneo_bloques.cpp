@@ -5,6 +5,7 @@
 // several workers, the noise filter on.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 
 #include "Apoyo.h"
@@ -76,10 +77,12 @@ void Preparar(const std::string& dir, const Escenario& e) {
     EscribirFichero(dir + "/DatosEntrada.txt", TextoDatosEntrada(p));
 }
 
-std::map<std::string, std::string> Escanear(const Escenario& e, const std::string& nucleo, const std::string& bloque) {
+std::map<std::string, std::string> Escanear(const Escenario& e, const std::string& nucleo, const std::string& bloque,
+                                            const std::string& segmento = "") {
     DirectorioTemporal dir;
     Preparar(dir.Ruta(), e);
-    const Ejecucion r = EjecutarTrvxConEntorno(dir.Ruta(), {{"TRVX_NUCLEO", nucleo}, {"TRVX_BLOQUE", bloque}});
+    const Ejecucion r = EjecutarTrvxConEntorno(
+        dir.Ruta(), {{"TRVX_NUCLEO", nucleo}, {"TRVX_BLOQUE", bloque}, {"TRVX_SEGMENTO", segmento}});
     EXPECT_EQ(r.estado, 0) << e.nombre << " " << nucleo << ": " << r.errorEstandar;
     return ArbolFicheros(dir / "salida");
 }
@@ -138,6 +141,12 @@ TEST_P(EscaneoBloques, EscribeLoMismoQueElRecuentoPorCombinacion) {
             EXPECT_EQ(Escanear(e, NombreNucleo(t), bloque), referencia)
                 << e.nombre << " " << NombreNucleo(t) << " block " << bloque;
         }
+        // The stream of last variables cut into tasks of one and of three
+        // blocks: passes of one prefix come from several tasks.
+        for (const char* segmento : {"1", "3"}) {
+            EXPECT_EQ(Escanear(e, NombreNucleo(t), "5", segmento), referencia)
+                << e.nombre << " " << NombreNucleo(t) << " block 5, segments of " << segmento;
+        }
     }
     EXPECT_GE(versiones, 1);
 }
@@ -151,6 +160,13 @@ TEST_P(EscaneoBloques, ConAyudantesEscribeLoMismoQueSinEllos) {
     EXPECT_EQ(EscanearAqui(e, 0), referencia) << e.nombre;
     for (const std::int64_t prestados : {1, 5})
         EXPECT_EQ(EscanearAqui(e, prestados), referencia) << e.nombre << " with " << prestados << " processors lent";
+    // Tasks of one block of last variables: helpers run many segments of
+    // one block of prefixes ahead, whose ring slots are reused before that
+    // block's last segment is consumed.
+    ASSERT_EQ(::setenv("TRVX_SEGMENTO", "1", 1), 0);
+    const auto segmentada = EscanearAqui(e, 5);
+    ::unsetenv("TRVX_SEGMENTO");
+    EXPECT_EQ(segmentada, referencia) << e.nombre << " in segments of one block, 5 processors lent";
 }
 
 INSTANTIATE_TEST_SUITE_P(Escenarios, EscaneoBloques, ::testing::ValuesIn(kEscenarios),
@@ -159,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(Escenarios, EscaneoBloques, ::testing::ValuesIn(kEscena
 TEST(EscaneoBloques, EleccionDeNucleoErroneaDetieneLaEjecucion) {
     const Escenario e = kEscenarios[0];
     for (const auto& [nombre, valor] : std::vector<std::pair<std::string, std::string>>{
-             {"TRVX_NUCLEO", "avx9000"}, {"TRVX_BLOQUE", "0"}, {"TRVX_BLOQUE", "16x"}}) {
+             {"TRVX_NUCLEO", "avx9000"}, {"TRVX_BLOQUE", "0"}, {"TRVX_BLOQUE", "16x"}, {"TRVX_SEGMENTO", "0"},
+             {"TRVX_SEGMENTO", "-3"}}) {
         DirectorioTemporal dir;
         Preparar(dir.Ruta(), e);
         const Ejecucion r = EjecutarTrvxConEntorno(dir.Ruta(), {{nombre, valor}});

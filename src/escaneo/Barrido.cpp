@@ -70,27 +70,56 @@ public:
 
 private:
     // A task of the blocked sweep: the values u0..u1 of the last prefix
-    // variable X_[K-2] (one block of the kernels against the stream of last
-    // variables) and, when the task list spans several of them, the
-    // variable v before it (K = 3); v = 0 takes the prefix fixed in
-    // prefijos_.
+    // variable X_[K-2] (one block of the kernels) against the last variables
+    // of blocks b0 .. b1 - 1, a segment of their stream; when the task list
+    // spans several prefixes, the variable v before it (K = 3); v = 0 takes
+    // the prefix fixed in prefijos_. `ultima`: the last segment of u0..u1,
+    // whose consumption evaluates the passes of all of them.
     struct Tarea {
-        std::int32_t v, u0, u1;
+        std::int32_t v, u0, u1, b0, b1;
+        bool ultima;
     };
 
+    // The segments of the last variables of a block of prefixes: L blocks
+    // each from the block holding u0 + 1, the last one to the end.
+    struct Segmentos {
+        std::int32_t L, bloques;
+        std::int64_t De(std::int32_t u0) const {
+            const std::int64_t resto = bloques - u0 / TablaEntrelazada::kCarriles;
+            return resto > L ? (resto + L - 1) / L : 1;
+        }
+        Tarea Segmento(std::int32_t v, std::int32_t u0, std::int32_t u1, std::int64_t s) const {
+            const std::int32_t b0 = u0 / TablaEntrelazada::kCarriles + static_cast<std::int32_t>(s) * L;
+            const bool ultima = s + 1 == De(u0);
+            return Tarea{v, u0, u1, b0, ultima ? bloques : b0 + L, ultima};
+        }
+    };
+
+    Segmentos SegmentosDelBarrido(std::int32_t B) const {
+        return Segmentos{SegmentoDe(bloques_->Casos().Palabras(), B), bloques_->Casos().NumBloques()};
+    }
+
     // The last prefix variable X_[K-2] = u for u = desde..hasta, the earlier
-    // ones fixed: B values of u at a time (a task); despues(u) is called
-    // after the passes of each u have been evaluated.
+    // ones fixed: B values of u at a time, each block in segments (a task
+    // each); despues(u) is called after the passes of each u have been
+    // evaluated.
     template <class Despues>
     void BarrerBloqueado(std::int32_t desde, std::int32_t hasta, Despues&& despues) {
         if (hasta < desde) return;
         const std::int32_t B = BloqueDe(bloques_->Casos().Palabras());
-        const std::int64_t total = (static_cast<std::int64_t>(hasta) - desde) / B + 1;
+        const Segmentos seg = SegmentosDelBarrido(B);
+        // primera[i]: the first task of block i of prefixes.
+        const std::int64_t nb = (static_cast<std::int64_t>(hasta) - desde) / B + 1;
+        std::vector<std::int64_t> primera(static_cast<std::size_t>(nb + 1), 0);
+        for (std::int64_t i = 0; i < nb; ++i)
+            primera[static_cast<std::size_t>(i + 1)] =
+                primera[static_cast<std::size_t>(i)] + seg.De(desde + static_cast<std::int32_t>(i) * B);
         BarrerTareas(
-            total,
+            primera.back(),
             [&](std::int64_t t) {
-                const std::int32_t u0 = desde + static_cast<std::int32_t>(t) * B;
-                return Tarea{0, u0, hasta - u0 < B ? hasta : u0 + B - 1};
+                const auto i = std::upper_bound(primera.begin(), primera.end(), t) - primera.begin() - 1;
+                const std::int32_t u0 = desde + static_cast<std::int32_t>(i) * B;
+                return seg.Segmento(0, u0, hasta - u0 < B ? hasta : u0 + B - 1, t - primera[static_cast<std::size_t>(i)]);
             },
             despues);
     }
@@ -100,19 +129,30 @@ private:
     void BarrerTriples(RangoTrabajador rango, ContadorProgreso& progreso) {
         if (rango.fin < rango.ini) return;
         const std::int32_t B = BloqueDe(bloques_->Casos().Palabras());
+        const Segmentos seg = SegmentosDelBarrido(B);
+        // The tasks of first variable v: its blocks of u = v + 1 .. n_, each
+        // in segments.
+        const auto tareasDe = [&](std::int32_t v) {
+            std::int64_t n = 0;
+            for (std::int64_t u0 = v + 1; u0 <= n_; u0 += B) n += seg.De(static_cast<std::int32_t>(u0));
+            return n;
+        };
         // primera[i]: the first task of first variable rango.ini + i.
         std::vector<std::int64_t> primera(static_cast<std::size_t>(rango.fin - rango.ini + 2), 0);
-        for (std::int32_t v = rango.ini; v <= rango.fin; ++v) {
-            const std::int64_t tareas = n_ > v ? (static_cast<std::int64_t>(n_) - v - 1) / B + 1 : 0;
-            primera[static_cast<std::size_t>(v - rango.ini + 1)] = primera[static_cast<std::size_t>(v - rango.ini)] + tareas;
-        }
+        for (std::int32_t v = rango.ini; v <= rango.fin; ++v)
+            primera[static_cast<std::size_t>(v - rango.ini + 1)] = primera[static_cast<std::size_t>(v - rango.ini)] + tareasDe(v);
         BarrerTareas(
             primera.back(),
             [&](std::int64_t t) {
                 const auto i = std::upper_bound(primera.begin(), primera.end(), t) - primera.begin() - 1;
                 const std::int32_t v = rango.ini + static_cast<std::int32_t>(i);
-                const std::int32_t u0 = v + 1 + static_cast<std::int32_t>(t - primera[static_cast<std::size_t>(i)]) * B;
-                return Tarea{v, u0, n_ - u0 < B ? n_ : u0 + B - 1};
+                std::int64_t s = t - primera[static_cast<std::size_t>(i)];
+                std::int32_t u0 = v + 1;
+                for (std::int64_t d = seg.De(u0); s >= d; d = seg.De(u0)) {
+                    s -= d;
+                    u0 += B;
+                }
+                return seg.Segmento(v, u0, n_ - u0 < B ? n_ : u0 + B - 1, s);
             },
             [&](std::int32_t u) {
                 progreso.Sumar(static_cast<std::uint64_t>(NumGrupos<K>()) * static_cast<std::uint64_t>(n_ - u));
@@ -121,7 +161,8 @@ private:
 
     // Tasks 0..total-1 (tarea(t) says which), computed here or ahead by
     // helper threads on idle processors; the passes are evaluated on this
-    // thread, in task order, that is in scan order.
+    // thread, in task order, that is in scan order: those of a segment that
+    // is not its block's last are kept until the last one is consumed.
     template <class DeTarea, class Despues>
     void BarrerTareas(std::int64_t total, DeTarea&& tarea, Despues&& despues) {
         tareas_->Ejecutar(
@@ -147,25 +188,39 @@ private:
                 }
                 // The prefixes of a task share `previo`: kernels that derive
                 // rows from it get its cells once per block.
-                hilo.barrido->RecorrerPares(hilo.bloque, T.u0, T.u1, previo,
+                hilo.barrido->RecorrerPares(hilo.bloque, T.u0, T.u1, previo, T.b0, T.b1,
                                             [&](std::int32_t u, std::int32_t w, int celda) {
                                                 pasan[static_cast<std::size_t>(u - T.u0)].push_back({w, celda});
                                             });
             },
             [&](std::int64_t t) {
                 const Tarea T = tarea(t);
+                auto& pasan = anillo_[static_cast<std::size_t>(t % tareas_->Ventana())];
+                const std::size_t m = static_cast<std::size_t>(T.u1 - T.u0 + 1);
+                if (!T.ultima) {
+                    // The slot is reused by a later task before this block's
+                    // last segment is consumed.
+                    if (guardadas_.size() < m) guardadas_.resize(m);
+                    for (std::size_t i = 0; i < m; ++i)
+                        guardadas_[i].insert(guardadas_[i].end(), pasan[i].begin(), pasan[i].end());
+                    return;
+                }
                 if (T.v != 0 && X_[0] != T.v) {
                     X_[0] = T.v;
                     cont_.FijarVariable(0, T.v);
                 }
-                const auto& pasan = anillo_[static_cast<std::size_t>(t % tareas_->Ventana())];
                 for (std::int32_t u = T.u0; u <= T.u1; ++u) {
                     if constexpr (K >= 2) {
                         X_[K - 2] = u;
                         cont_.FijarVariable(K - 2, u);
                     }
                     evaluado_ = 0;
-                    for (const auto& [w, celda] : pasan[static_cast<std::size_t>(u - T.u0)]) Aprobado(w, celda);
+                    const std::size_t i = static_cast<std::size_t>(u - T.u0);
+                    if (i < guardadas_.size()) {
+                        for (const auto& [w, celda] : guardadas_[i]) Aprobado(w, celda);
+                        guardadas_[i].clear();
+                    }
+                    for (const auto& [w, celda] : pasan[i]) Aprobado(w, celda);
                     despues(u);
                 }
             });
@@ -310,6 +365,9 @@ private:
     std::vector<std::unique_ptr<Hilo>> ayudantes_;  // helper h's, element h
     // Per task slot, per u of its block: the passes (last variable, cell).
     std::vector<std::vector<std::vector<std::pair<std::int32_t, int>>>> anillo_;
+    // Per u of the block being consumed: the passes of its segments before
+    // the last, in scan order.
+    std::vector<std::vector<std::pair<std::int32_t, int>>> guardadas_;
     std::int32_t evaluado_ = 0;  // last variable of the last fuzzy evaluation of the prefix
     // Destroyed first: its helpers use everything above.
     std::unique_ptr<TareasOrdenadas> tareas_;

@@ -13,6 +13,7 @@
 // vectors are read from the first-level cache by every prefix of the block.
 // Passes are then found out of scan order and are handed on per u (each in
 // scan order), the caller keeping the order of the u.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -103,6 +104,13 @@ public:
     template <class Aprobado>
     void RecorrerPares(const std::vector<PrefijoBloque>& prefijos, std::int32_t v0, std::int32_t v1,
                        const PrefijoBloque* padre, Aprobado&& aprobado) {
+        RecorrerPares(prefijos, v0, v1, padre, 0, f_.NumBloques(), aprobado);
+    }
+    // Only the last variables of blocks b0 .. b1 - 1 (a segment of the
+    // stream): the passes of each v, in scan order within the segment.
+    template <class Aprobado>
+    void RecorrerPares(const std::vector<PrefijoBloque>& prefijos, std::int32_t v0, std::int32_t v1,
+                       const PrefijoBloque* padre, std::int32_t b0, std::int32_t b1, Aprobado&& aprobado) {
         // The prefixes' sides are made once; only the block changes.
         lados_.resize(static_cast<std::size_t>(v1 - v0 + 1));
         for (std::int32_t v = v0; v <= v1; ++v) {
@@ -111,7 +119,8 @@ public:
         }
         const bool delPadre = padre && padre->f.Filas() == 3 && lados_[0].filas == 9 && f_.Planos() == 3 &&
                               NucleoDerivaDelPadre(nucleo_);
-        for (std::int32_t b = v0 / TablaEntrelazada::kCarriles; b < f_.NumBloques(); ++b) {
+        const std::int32_t hasta = b1 < f_.NumBloques() ? b1 : f_.NumBloques();
+        for (std::int32_t b = std::max(b0, v0 / TablaEntrelazada::kCarriles); b < hasta; ++b) {
             if (delPadre) ContarPadre(*padre, b);
             for (std::int32_t v = v0; v <= v1; ++v) {
                 if ((b + 1) * TablaEntrelazada::kCarriles <= v) continue;  // no w > v in this block

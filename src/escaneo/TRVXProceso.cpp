@@ -33,6 +33,7 @@ bool Escanear(const ParametrosEntrada& p, const Configuracion& cfg, const std::v
     // before any worker starts.
     NucleoElegido();
     BloqueElegido();
+    SegmentoDe(1, 1);
     OpcionesTrabajadores opciones;
     opciones.trabajoTotal = CasosTotales(K, p.lngNumVariables);
     const std::int32_t trabajadores = K == 1 ? 1 : cfg.NumProcesos;

@@ -193,4 +193,21 @@ int BloqueDe(std::size_t palabras) {
     return cabe >= 64 ? 64 : cabe >= 32 ? 32 : 16;
 }
 
+int SegmentoDe(std::size_t palabras, int bloque) {
+    if (const char* valor = std::getenv("TRVX_SEGMENTO"); valor && *valor) {
+        char* fin = nullptr;
+        const long n = std::strtol(valor, &fin, 10);
+        if (*fin != '\0' || n < 1 || n > (1L << 20))
+            throw ErrorFatal("", std::string("TRVX_SEGMENTO: not a segment length from 1 to 1048576: '") + valor +
+                                     "'");
+        return static_cast<int>(n);
+    }
+    // 64 prefixes of 40 words against 256 blocks (262,144 pairs) take
+    // about 20 ms of one AVX2 core: prefixes x blocks x words stay near that.
+    constexpr std::size_t kTrabajo = std::size_t{64} * 256 * 40;
+    const std::size_t porBloque = static_cast<std::size_t>(bloque > 0 ? bloque : 1) * (palabras > 0 ? palabras : 1);
+    const std::size_t s = kTrabajo / porBloque;
+    return s < 16 ? 16 : s > (std::size_t{1} << 20) ? 1 << 20 : static_cast<int>(s);
+}
+
 }  // namespace trvx

@@ -154,5 +154,13 @@ int BloqueElegido();
 // a quarter of the bytes per pair that it reads with 16. Throws as
 // BloqueElegido.
 int BloqueDe(std::size_t palabras);
+// Blocks of last variables per task of the blocked sweep, for blocks of
+// `bloque` prefixes over tables of `palabras` words per plane: TRVX_SEGMENTO
+// when set (read at each call), otherwise as many as keep a task near a
+// fixed amount of counting (some 20 ms of one core), at least 16. Short
+// tasks let processors lent at the end of a run share the last first
+// variables instead of waiting for one long task. Throws ErrorFatal for a
+// value that is not a count from 1 to 2^20.
+int SegmentoDe(std::size_t palabras, int bloque);
 
 }  // namespace trvx
