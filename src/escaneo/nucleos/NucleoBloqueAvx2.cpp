@@ -70,8 +70,9 @@ struct Acumuladores {
 };
 
 // Nine cells of rows p0..p0+2 (and the missing count when `faltan`) of lanes
-// 8h .. 8h + 7; the cells of a row not in kFilas are 0.
-template <bool kFaltan, int kFilas = 7>
+// 8h .. 8h + 7; the cells of a row not in kFilas are 0. The cells of a row
+// not in kGuardadas are not written (the caller derives them).
+template <bool kFaltan, int kFilas = 7, int kGuardadas = 7>
 void ContarMitad(const LadoBloque& lado, int p0, int h, std::int32_t* n, std::int32_t* faltan) {
     const std::size_t W = lado.palabras;
     const std::size_t P = static_cast<std::size_t>(lado.planos);
@@ -91,7 +92,8 @@ void ContarMitad(const LadoBloque& lado, int p0, int h, std::int32_t* n, std::in
         }
         const bool sumar = ini > 0;
         const __m256i a[9] = {s.a0, s.a1, s.a2, s.a3, s.a4, s.a5, s.a6, s.a7, s.a8};
-        for (int j = 0; j < 9; ++j) s.Guardar(n + j * kCarrilesBloque + 8 * h, a[j], sumar);
+        for (int j = 0; j < 9; ++j)
+            if ((kGuardadas >> (j / 3)) & 1) s.Guardar(n + j * kCarrilesBloque + 8 * h, a[j], sumar);
         if constexpr (kFaltan) s.Guardar(faltan + 8 * h, s.a9, sumar);
     }
     if (W == 0) {
@@ -131,7 +133,7 @@ void ContarParAvx2(const LadoBloque& lado, std::int32_t* n, std::int32_t* nul) {
                     _mm256_cmpeq_epi32(_mm256_and_si256(Cargar(q + j * kCarrilesBloque + 8 * h), bit), bit));
     }
     for (int h = 0; h < 2; ++h) {
-        ContarMitad<false, kFilas>(lado, 0, h, n, nullptr);
+        ContarMitad<false, kFilas, 7 & ~(1 << d)>(lado, 0, h, n, nullptr);
         const auto celda = [&](int i) {
             return Cargar(reinterpret_cast<const std::uint32_t*>(n + i * kCarrilesBloque + 8 * h));
         };
@@ -159,7 +161,7 @@ void ContarParAvx2(const LadoBloque& lado, std::int32_t* n, std::int32_t* nul) {
 void ContarTripleAvx2(const LadoBloque& lado, std::int32_t* n, std::int32_t* nul) {
     const std::size_t P = static_cast<std::size_t>(lado.planos);
     for (int h = 0; h < 2; ++h) {
-        for (int a = 0; a < 3; ++a) ContarMitad<false, 3>(lado, 3 * a, h, n + 9 * a * kCarrilesBloque, nullptr);
+        for (int a = 0; a < 3; ++a) ContarMitad<false, 3, 3>(lado, 3 * a, h, n + 9 * a * kCarrilesBloque, nullptr);
         const auto celda = [&](const std::int32_t* c, int i) {
             return Cargar(reinterpret_cast<const std::uint32_t*>(c + i * kCarrilesBloque + 8 * h));
         };
