@@ -121,7 +121,8 @@ void AcotarPorGrupoControl(LimiteMemoria& l) {
             resto = fin == std::string_view::npos ? std::string_view() : resto.substr(fin + 1);
             const std::size_t a = linea.find(':'), b = linea.find(':', a + 1);
             if (a == std::string_view::npos || b == std::string_view::npos) continue;
-            const std::string controladores = "," + std::string(linea.substr(a + 1, b - a - 1)) + ",";
+            std::string controladores(1, ',');
+            controladores.append(linea.substr(a + 1, b - a - 1)).push_back(',');
             const bool unificada = linea.substr(0, a) == "0" && controladores == ",,";
             if (!unificada && controladores.find(",memory,") == std::string::npos) continue;
             const std::string base = unificada ? "/sys/fs/cgroup" : "/sys/fs/cgroup/memory";
