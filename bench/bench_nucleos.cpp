@@ -12,7 +12,10 @@
 //   median rate (`pares_s`) and the best (`pares_s_mejor`, the shortest run).
 // - BM_TamanosTriples/casos:T/nucleo:N: the same for triples (prefix of two
 //   variables), with `triples_por_pares`, the triple rate over the pair rate
-//   of the same kernel and size measured in the same run.
+//   of the same kernel and size: five rounds of a pair sweep then a triple
+//   sweep, about a fifth of a second each, the median of the rounds'
+//   ratios. The machine's speed may change between one minute and the
+//   next; a ratio of runs taken side by side does not depend on it.
 // - BM_NucleoTodos/casos:T: the chosen kernel's study-1 pair sweep in one
 //   thread, then in one thread per core at once, each thread on the same
 //   work with its own sweep over one shared interleaved table, as the
@@ -169,16 +172,9 @@ bool Disponible(benchmark::State& state) {
     return false;
 }
 
-// Pair rates of the last run per (cases, kernel), for the triples' ratio.
-std::map<std::pair<int, int>, double>& TasasPares() {
-    static std::map<std::pair<int, int>, double> tasas;
-    return tasas;
-}
-
 void BM_Tamanos(benchmark::State& state) {
     if (!Disponible(state)) return;
     const Tasas tasa = Medir(state, 1);
-    TasasPares()[{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))}] = tasa.mediana;
     const double referencia = TamanoDe(static_cast<int>(state.range(0))).referencia;
     state.counters["pares_s"] = tasa.mediana;
     state.counters["pares_s_mejor"] = tasa.mejor;
@@ -188,11 +184,39 @@ void BM_Tamanos(benchmark::State& state) {
 
 void BM_TamanosTriples(benchmark::State& state) {
     if (!Disponible(state)) return;
-    const Tasas tasa = Medir(state, 2);
-    state.counters["triples_s"] = tasa.mediana;
-    state.counters["triples_s_mejor"] = tasa.mejor;
-    const auto it = TasasPares().find({static_cast<int>(state.range(0)), static_cast<int>(state.range(1))});
-    if (it != TasasPares().end()) state.counters["triples_por_pares"] = tasa.mediana / it->second;
+    const Tamano& t = TamanoDe(static_cast<int>(state.range(0)));
+    const auto tipo = static_cast<TipoNucleo>(state.range(1));
+    const Estudio& e = EstudioDe(t);
+    const CriterioZ criterio(t.casos, t.casos - 6, kCorreccion, kUmbral);
+    BarridoBloques barrido(e.f, e.c, NucleoDe(tipo), criterio);
+    // About a fifth of a second a sweep with the vector kernels (the scalar
+    // one a tenth of that), triples at a third of the pair rate.
+    double objetivo = 0.2e6 * t.referencia;
+    if (tipo == TipoNucleo::Escalar) objetivo /= 10;
+    const int pares = std::max(1, static_cast<int>(objetivo / t.variables + 1));
+    const int triples = std::max(1, static_cast<int>(objetivo / 3 / t.variables + 1));
+    std::vector<double> tasasTriples, cocientes;
+    std::uint64_t pasan = 0;
+    const auto tasa = [&](int orden, int prefijos) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const std::uint64_t combinaciones = Barrer(barrido, orden, prefijos, pasan);
+        return static_cast<double>(combinaciones) / Segundos(t0);
+    };
+    for (auto _ : state) {
+        for (int vuelta = 0; vuelta < 5; ++vuelta) {
+            const double p = tasa(1, pares), q = tasa(2, triples);
+            tasasTriples.push_back(q);
+            cocientes.push_back(q / p);
+        }
+    }
+    benchmark::DoNotOptimize(pasan);
+    state.SetLabel(NombreNucleo(tipo));
+    state.counters["carga"] = CargaMedia();
+    std::sort(tasasTriples.begin(), tasasTriples.end());
+    std::sort(cocientes.begin(), cocientes.end());
+    state.counters["triples_s"] = tasasTriples[tasasTriples.size() / 2];
+    state.counters["triples_s_mejor"] = tasasTriples.back();
+    state.counters["triples_por_pares"] = cocientes[cocientes.size() / 2];
 }
 
 void ArgumentosTamanos(benchmark::internal::Benchmark* b, bool triples) {
