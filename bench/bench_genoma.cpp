@@ -3,15 +3,17 @@
 // in all), shaped like real genotypes (allele frequencies 0.05..0.5 in
 // Hardy-Weinberg proportions, 1% missing), Z2 >= 10.83, correction 0.5.
 //
-// BM_Genoma/variables:N/casos:T: three runs on the same files:
+// BM_Genoma/variables:N/casos:T: four runs on the same files:
 // - the single-variable scan, one worker: reading the files and building the
 //   tables, with next to no scan (`carga_s`);
 // - the pair scan with one worker per core (`todos_s`, and `pico_MiB`, the
 //   peak resident memory of the largest process of the run: the tables are
 //   shared by the workers, so this is about what the run holds);
 // - the pair scan of one worker on one processor: the run split in 16
-//   workers, the first part of 16 only (`uno_s`), whose pairs are those of
-//   the workers the run deals to that part.
+//   workers, the first part of 16 only, whose pairs are those of the
+//   workers the run deals to that part; run just before and just after the
+//   all-core scan (`uno_s_antes`, `uno_s_despues`), `uno_s` their mean, so
+//   that a drift of the machine's speed weighs on both sides alike.
 // `pares_s_todos` and `pares_s_uno` are pair rates of the scan, the reading
 // (`carga_s`) taken off; `escalado` their ratio and `escalado_por_nucleo`
 // that ratio per core. `pares_s_todos_con_carga` is the rate of the whole
@@ -161,19 +163,27 @@ private:
 void BM_Genoma(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0)), casos = static_cast<int>(state.range(1));
     const int nucleos = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    Genoma::Tiempos carga, todos, uno;
+    Genoma::Tiempos carga, todos, uno, antes, despues;
     long pico = -1;
     for (auto _ : state) {
         const Genoma g(n, casos);
         if (!g.Escrito()) break;
         carga = g.Ejecutar(0, 1, "", "");
+        const auto unTrabajador = [&] {
+            return g.Ejecutar(1, kPartes, "taskset -c " + std::to_string(PrimerProcesador()) + " ",
+                              "--part 1/" + std::to_string(kPartes));
+        };
+        // One worker just before and just after the all-core run, their
+        // mean against it: the machine's speed drifts from minute to minute.
+        antes = unTrabajador();
         std::string salida;
         todos = g.Ejecutar(1, nucleos, "'" + std::string(TRVX_PICO_MEMORIA) + "' ", "", &salida);
         const std::size_t fin = salida.find_last_not_of('\n');
         const std::size_t ini = salida.find_last_of('\n', fin);
         if (fin != std::string::npos) pico = std::atol(salida.c_str() + (ini == std::string::npos ? 0 : ini + 1));
-        uno = g.Ejecutar(1, kPartes, "taskset -c " + std::to_string(PrimerProcesador()) + " ",
-                         "--part 1/" + std::to_string(kPartes));
+        despues = unTrabajador();
+        if (antes.real > 0 && despues.real > 0)
+            uno = {0.5 * (antes.real + despues.real), 0.5 * (antes.cpu + despues.cpu)};
     }
     if (carga.real <= 0 || todos.real <= carga.real || uno.real <= carga.real || todos.cpu <= carga.cpu ||
         uno.cpu <= carga.cpu) {
@@ -187,6 +197,8 @@ void BM_Genoma(benchmark::State& state) {
     state.counters["carga_s"] = carga.real;
     state.counters["todos_s"] = todos.real;
     state.counters["uno_s"] = uno.real;
+    state.counters["uno_s_antes"] = antes.real;
+    state.counters["uno_s_despues"] = despues.real;
     state.counters["pares_uno"] = paresUno;
     state.counters["pares_s_todos"] = tasaTodos;
     state.counters["pares_s_todos_con_carga"] = pares / todos.real;
