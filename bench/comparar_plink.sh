@@ -11,8 +11,8 @@
 # individuals (random case/control status, 1% missing) in two strata (the
 # individuals taken in turn), turned into a run directory by trvx import.
 # trvx runs with Z2 >= 10.83 and correction 0.5. Prints the seconds and
-# pairs per second of each run and the ratios. PLINK is used as a black-box
-# timing peer only.
+# pairs per second of each run and the ratios, from runs side by side (see
+# below). PLINK is used as a black-box timing peer only.
 set -euo pipefail
 binario=$(realpath "${1:?usage: comparar_plink.sh path/to/trvx [variables] [cores] [individuals]}")
 variables=${2:-28501}
@@ -99,23 +99,35 @@ ahora() { date +%s.%N; }
 medir() {  # seconds of a command
   local t0; t0=$(ahora); "$@" >/dev/null; python3 -c "import sys; print(float(sys.argv[2]) - float(sys.argv[1]))" "$t0" "$(ahora)"
 }
-p1=$(medir "$plink" --bfile "$dir/p" --fast-epistasis --threads 1 --allow-no-sex --out "$dir/epi1")
-pn=$(medir "$plink" --bfile "$dir/p" --fast-epistasis --threads "$nucleos" --allow-no-sex --out "$dir/epin")
-datos 1
-t1=$(cd "$corrida" && medir "$binario")
+# The machine's speed may drift from one minute to the next, so the two
+# programs run side by side: on all cores three rounds of PLINK then trvx
+# (the median of the rounds' ratios); on one core PLINK between two trvx
+# runs (against their mean).
 datos "$nucleos"
-tn=$(cd "$corrida" && medir "$binario")
+pn=() tn=()
+for ronda in 1 2 3; do
+  pn+=("$(medir "$plink" --bfile "$dir/p" --fast-epistasis --threads "$nucleos" --allow-no-sex --out "$dir/epin")")
+  tn+=("$(cd "$corrida" && medir "$binario")")
+done
+datos 1
+t1a=$(cd "$corrida" && medir "$binario")
+p1=$(medir "$plink" --bfile "$dir/p" --fast-epistasis --threads 1 --allow-no-sex --out "$dir/epi1")
+t1b=$(cd "$corrida" && medir "$binario")
 
-python3 - "$variables" "$nucleos" "$p1" "$pn" "$t1" "$tn" "$descripcion" <<'PY'
-import sys
+python3 - "$variables" "$nucleos" "$p1" "$t1a" "$t1b" "${pn[*]}" "${tn[*]}" "$descripcion" <<'PY'
+import statistics, sys
 n, c = int(sys.argv[1]), int(sys.argv[2])
-p1, pn, t1, tn = map(float, sys.argv[3:7])
+p1, t1a, t1b = map(float, sys.argv[3:6])
+pn, tn = [list(map(float, a.split())) for a in sys.argv[6:8]]
+t1 = (t1a + t1b) / 2
 pares = n * (n - 1) / 2
-print(f"{n} variables, {pares:.0f} pairs, {sys.argv[7]}")
-for nombre, s in ((f"plink1.9 --fast-epistasis --threads 1", p1), (f"plink1.9 --fast-epistasis --threads {c}", pn),
-                  ("trvx hard pair scan, 1 worker", t1), (f"trvx hard pair scan, {c} workers", tn)):
-    print(f"{nombre}: {s:.2f} s, {pares / s / 1e6:.2f} M pairs/s")
+print(f"{n} variables, {pares:.0f} pairs, {sys.argv[8]}")
+print(f"plink1.9 --fast-epistasis --threads 1: {p1:.2f} s, {pares / p1 / 1e6:.2f} M pairs/s")
+print(f"trvx hard pair scan, 1 worker, before and after: {t1a:.2f} s, {t1b:.2f} s, {pares / t1 / 1e6:.2f} M pairs/s")
+for r, (p, t) in enumerate(zip(pn, tn), 1):
+    print(f"round {r}: plink1.9 --threads {c} {p:.2f} s, trvx {c} workers {t:.2f} s ({pares / t / 1e6:.2f} M pairs/s),"
+          f" trvx / plink = {p / t:.1f}")
 print(f"one core: trvx / plink = {p1 / t1:.1f}")
-print(f"{c} cores: trvx / plink = {pn / tn:.1f}")
-print(f"trvx {c} workers / 1 worker = {t1 / tn:.1f}")
+print(f"{c} cores: trvx / plink = {statistics.median(p / t for p, t in zip(pn, tn)):.1f} (median of the rounds)")
+print(f"trvx {c} workers / 1 worker = {t1 / statistics.median(tn):.1f}")
 PY
