@@ -128,37 +128,38 @@ std::uint64_t Barrer(BarridoBloques& barrido, int orden, int m, std::uint64_t& p
     return combinaciones;
 }
 
-// Combinations per second of one kernel at one size in three runs: the
-// median and the best (the shortest run); range(0): cases, range(1): kernel
-// (TipoNucleo), orden 1 pairs, 2 triples.
+// The study-1 sweep of one kernel (range(1), TipoNucleo) at one size
+// (range(0), cases), and the prefixes that take it about `segundos` seconds
+// at the reference pair rate (the scalar kernel a tenth of that).
+struct Sesion {
+    const Tamano& t;
+    TipoNucleo tipo;
+    CriterioZ criterio;
+    BarridoBloques barrido;
+    explicit Sesion(const benchmark::State& state)
+        : t(TamanoDe(static_cast<int>(state.range(0)))),
+          tipo(static_cast<TipoNucleo>(state.range(1))),
+          criterio(t.casos, t.casos - 6, kCorreccion, kUmbral),
+          barrido(EstudioDe(t).f, EstudioDe(t).c, NucleoDe(tipo), criterio) {}
+    int Prefijos(double segundos) const {
+        double objetivo = segundos * 1e6 * t.referencia;
+        if (tipo == TipoNucleo::Escalar) objetivo /= 10;
+        return std::max(1, static_cast<int>(objetivo / t.variables + 1));
+    }
+    // Combinations per second of one sweep of `prefijos` prefixes.
+    double Tasa(int orden, int prefijos, std::uint64_t& pasan) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const std::uint64_t combinaciones = Barrer(barrido, orden, prefijos, pasan);
+        return static_cast<double>(combinaciones) / Segundos(t0);
+    }
+};
+
+// The median and the best (the shortest run) of a list of rates.
 struct Tasas {
     double mediana = 0, mejor = 0;
 };
 
-Tasas Medir(benchmark::State& state, int orden) {
-    const Tamano& t = TamanoDe(static_cast<int>(state.range(0)));
-    const auto tipo = static_cast<TipoNucleo>(state.range(1));
-    const Estudio& e = EstudioDe(t);
-    const CriterioZ criterio(t.casos, t.casos - 6, kCorreccion, kUmbral);
-    BarridoBloques barrido(e.f, e.c, NucleoDe(tipo), criterio);
-    // A tenth to half a second a run with the vector kernels; the scalar
-    // one gets a tenth of the work.
-    double objetivo = 0.5e6 * t.referencia * (orden == 2 ? 0.1 : 1.0);
-    if (tipo == TipoNucleo::Escalar) objetivo /= 10;
-    const int prefijos = std::max(1, static_cast<int>(objetivo / t.variables + 1));
-    std::vector<double> tasas;
-    std::uint64_t pasan = 0;
-    for (auto _ : state) {
-        for (int vez = 0; vez < 3; ++vez) {
-            const auto t0 = std::chrono::steady_clock::now();
-            const std::uint64_t combinaciones = Barrer(barrido, orden, prefijos, pasan);
-            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            tasas.push_back(static_cast<double>(combinaciones) / s);
-        }
-    }
-    benchmark::DoNotOptimize(pasan);
-    state.SetLabel(NombreNucleo(tipo));
-    state.counters["carga"] = CargaMedia();
+Tasas MedianaYMejor(std::vector<double> tasas) {
     std::sort(tasas.begin(), tasas.end());
     return {tasas[tasas.size() / 2], tasas.back()};
 }
@@ -174,49 +175,43 @@ bool Disponible(benchmark::State& state) {
 
 void BM_Tamanos(benchmark::State& state) {
     if (!Disponible(state)) return;
-    const Tasas tasa = Medir(state, 1);
-    const double referencia = TamanoDe(static_cast<int>(state.range(0))).referencia;
+    Sesion x(state);
+    const int prefijos = x.Prefijos(0.5);  // half a second a run
+    std::vector<double> tasas;
+    std::uint64_t pasan = 0;
+    for (auto _ : state)
+        for (int vez = 0; vez < 3; ++vez) tasas.push_back(x.Tasa(1, prefijos, pasan));
+    benchmark::DoNotOptimize(pasan);
+    const Tasas tasa = MedianaYMejor(tasas);
+    state.SetLabel(NombreNucleo(x.tipo));
+    state.counters["carga"] = CargaMedia();
     state.counters["pares_s"] = tasa.mediana;
     state.counters["pares_s_mejor"] = tasa.mejor;
-    state.counters["referencia_Mpares_s"] = referencia;
-    state.counters["frente_referencia"] = tasa.mediana / (referencia * 1e6);
+    state.counters["referencia_Mpares_s"] = x.t.referencia;
+    state.counters["frente_referencia"] = tasa.mediana / (x.t.referencia * 1e6);
 }
 
 void BM_TamanosTriples(benchmark::State& state) {
     if (!Disponible(state)) return;
-    const Tamano& t = TamanoDe(static_cast<int>(state.range(0)));
-    const auto tipo = static_cast<TipoNucleo>(state.range(1));
-    const Estudio& e = EstudioDe(t);
-    const CriterioZ criterio(t.casos, t.casos - 6, kCorreccion, kUmbral);
-    BarridoBloques barrido(e.f, e.c, NucleoDe(tipo), criterio);
-    // About a fifth of a second a sweep with the vector kernels (the scalar
-    // one a tenth of that), triples at a third of the pair rate.
-    double objetivo = 0.2e6 * t.referencia;
-    if (tipo == TipoNucleo::Escalar) objetivo /= 10;
-    const int pares = std::max(1, static_cast<int>(objetivo / t.variables + 1));
-    const int triples = std::max(1, static_cast<int>(objetivo / 3 / t.variables + 1));
+    Sesion x(state);
+    // About a fifth of a second a sweep, triples at a third of the pair rate.
+    const int pares = x.Prefijos(0.2), triples = x.Prefijos(0.2 / 3);
     std::vector<double> tasasTriples, cocientes;
     std::uint64_t pasan = 0;
-    const auto tasa = [&](int orden, int prefijos) {
-        const auto t0 = std::chrono::steady_clock::now();
-        const std::uint64_t combinaciones = Barrer(barrido, orden, prefijos, pasan);
-        return static_cast<double>(combinaciones) / Segundos(t0);
-    };
     for (auto _ : state) {
         for (int vuelta = 0; vuelta < 5; ++vuelta) {
-            const double p = tasa(1, pares), q = tasa(2, triples);
+            const double p = x.Tasa(1, pares, pasan), q = x.Tasa(2, triples, pasan);
             tasasTriples.push_back(q);
             cocientes.push_back(q / p);
         }
     }
     benchmark::DoNotOptimize(pasan);
-    state.SetLabel(NombreNucleo(tipo));
+    const Tasas tasa = MedianaYMejor(tasasTriples);
+    state.SetLabel(NombreNucleo(x.tipo));
     state.counters["carga"] = CargaMedia();
-    std::sort(tasasTriples.begin(), tasasTriples.end());
-    std::sort(cocientes.begin(), cocientes.end());
-    state.counters["triples_s"] = tasasTriples[tasasTriples.size() / 2];
-    state.counters["triples_s_mejor"] = tasasTriples.back();
-    state.counters["triples_por_pares"] = cocientes[cocientes.size() / 2];
+    state.counters["triples_s"] = tasa.mediana;
+    state.counters["triples_s_mejor"] = tasa.mejor;
+    state.counters["triples_por_pares"] = MedianaYMejor(cocientes).mediana;
 }
 
 void ArgumentosTamanos(benchmark::internal::Benchmark* b, bool triples) {
@@ -229,33 +224,41 @@ void ArgumentosTamanos(benchmark::internal::Benchmark* b, bool triples) {
     b->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 
+// The best of three runs of `hilos` threads at once, thread h doing
+// trabajo(h), which returns its units of work: all the threads' units over
+// the time of the slowest.
+template <class Trabajo>
+double MejorTasaHilos(int hilos, Trabajo&& trabajo) {
+    double mejor = 0;
+    for (int vez = 0; vez < 3; ++vez) {
+        std::vector<double> unidades(static_cast<std::size_t>(hilos));
+        const auto t0 = std::chrono::steady_clock::now();
+        {
+            std::vector<std::jthread> hilosEnMarcha;
+            for (int h = 0; h < hilos; ++h)
+                hilosEnMarcha.emplace_back([&, h] { unidades[static_cast<std::size_t>(h)] = trabajo(h); });
+        }
+        const double s = Segundos(t0);
+        double total = 0;
+        for (const double u : unidades) total += u;
+        mejor = std::max(mejor, total / s);
+    }
+    return mejor;
+}
+
 // Pairs per second of `hilos` threads sweeping the same prefixes at once,
-// the best of three runs: all the threads' combinations over the time of
-// the slowest.
+// each with its own sweep over one shared interleaved table.
 double TasaHilos(const Tamano& t, int hilos, int prefijos) {
     const Estudio& e = EstudioDe(t);
     const CriterioZ criterio(t.casos, t.casos - 6, kCorreccion, kUmbral);
     const auto tablas = std::make_shared<const TablasEntrelazadas>(e.f, e.c);
-    double mejor = 0;
-    for (int vez = 0; vez < 3; ++vez) {
-        std::vector<std::uint64_t> combinaciones(static_cast<std::size_t>(hilos)), pasan(combinaciones);
-        const auto t0 = std::chrono::steady_clock::now();
-        {
-            std::vector<std::jthread> trabajo;
-            for (int h = 0; h < hilos; ++h)
-                trabajo.emplace_back([&, h] {
-                    BarridoBloques barrido(tablas, NucleoDe(NucleoElegido()), criterio);
-                    const auto i = static_cast<std::size_t>(h);
-                    combinaciones[i] = Barrer(barrido, 1, prefijos, pasan[i]);
-                });
-        }
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        std::uint64_t total = 0;
-        for (std::uint64_t c : combinaciones) total += c;
-        benchmark::DoNotOptimize(pasan.data());
-        mejor = std::max(mejor, static_cast<double>(total) / s);
-    }
-    return mejor;
+    return MejorTasaHilos(hilos, [&](int) {
+        BarridoBloques barrido(tablas, NucleoDe(NucleoElegido()), criterio);
+        std::uint64_t pasan = 0;
+        const std::uint64_t combinaciones = Barrer(barrido, 1, prefijos, pasan);
+        benchmark::DoNotOptimize(pasan);
+        return static_cast<double>(combinaciones);
+    });
 }
 
 void BM_NucleoTodos(benchmark::State& state) {
@@ -295,25 +298,13 @@ __attribute__((target("avx2"))) std::uint64_t PopcountsEnRegistros(std::uint32_t
     return static_cast<std::uint64_t>(_mm256_extract_epi64(suma, 0));
 }
 
-// Rounds per second of `hilos` threads at once, the best of three runs.
+// Rounds per second of `hilos` threads at once.
 double VueltasPorSegundo(int hilos, long vueltas) {
-    double mejor = 0;
-    for (int vez = 0; vez < 3; ++vez) {
-        std::vector<std::uint64_t> resultado(static_cast<std::size_t>(hilos));
-        const auto t0 = std::chrono::steady_clock::now();
-        {
-            std::vector<std::jthread> trabajo;
-            for (int h = 0; h < hilos; ++h)
-                trabajo.emplace_back([&, h] {
-                    resultado[static_cast<std::size_t>(h)] =
-                        PopcountsEnRegistros(static_cast<std::uint32_t>(h + 1), vueltas);
-                });
-        }
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        benchmark::DoNotOptimize(resultado.data());
-        mejor = std::max(mejor, static_cast<double>(hilos) * static_cast<double>(vueltas) / s);
-    }
-    return mejor;
+    return MejorTasaHilos(hilos, [&](int h) {
+        const std::uint64_t r = PopcountsEnRegistros(static_cast<std::uint32_t>(h + 1), vueltas);
+        benchmark::DoNotOptimize(r);
+        return static_cast<double>(vueltas);
+    });
 }
 
 void BM_TechoVectorial(benchmark::State& state) {

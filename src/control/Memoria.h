@@ -7,6 +7,7 @@
 // absurd count is rejected instead of wrapping round to a small allocation.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -59,6 +60,17 @@ struct LiberadorTabla {
     std::size_t bytes = 0;
     void operator()(T* p) const { LiberarTabla(p, bytes); }
 };
+
+template <class T>
+using TablaReservada = std::unique_ptr<T[], LiberadorTabla<T>>;
+
+// ReservarTabla(bytes) owned, as T; throws std::bad_alloc when it cannot be had.
+template <class T>
+TablaReservada<T> ReservarTablaDe(std::size_t bytes) {
+    void* p = ReservarTabla(bytes);
+    if (!p) throw std::bad_alloc();
+    return TablaReservada<T>(static_cast<T*>(p), LiberadorTabla<T>{bytes});
+}
 
 // Last resort of the top-level handlers (the entry point, a worker process
 // when `trabajador` > 0) for an allocation failure no site reported: says so

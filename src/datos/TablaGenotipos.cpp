@@ -33,10 +33,7 @@ TablaGenotipos::TablaGenotipos(std::int32_t numVariables, std::int64_t numIndivi
     if (bytes == kSinLimite || bytes > SIZE_MAX) throw std::bad_alloc();
     tam_ = static_cast<std::size_t>(numVariables) * 4 * palabras_;
     if (bytes > 0) {
-        const auto n = static_cast<std::size_t>(bytes);
-        void* p = ReservarTabla(n);
-        if (!p) throw std::bad_alloc();
-        datos_ = std::unique_ptr<std::uint64_t[], LiberadorTabla<std::uint64_t>>(static_cast<std::uint64_t*>(p), LiberadorTabla<std::uint64_t>{n});
+        datos_ = ReservarTablaDe<std::uint64_t>(static_cast<std::size_t>(bytes));
     }
 }
 

@@ -65,7 +65,7 @@ private:
     std::size_t palabras_ = 0;
     std::size_t tam_ = 0;
     bool otrosCodigos_ = false;
-    std::unique_ptr<std::uint64_t[], LiberadorTabla<std::uint64_t>> datos_;
+    TablaReservada<std::uint64_t> datos_;
 };
 
 inline int Popcount(std::uint64_t x) { return std::popcount(x); }

@@ -47,8 +47,12 @@ private:
 
 // "1000", "1,000,000": counts as a reader takes them in.
 std::string Miles(std::uint64_t n) {
-    std::string s = std::to_string(n);
-    for (std::size_t i = s.size(); i > 3; i -= 3) s.insert(i - 3, ",");
+    const std::string d = std::to_string(n);
+    std::string s;
+    for (std::size_t i = 0; i < d.size(); ++i) {
+        if (i > 0 && (d.size() - i) % 3 == 0) s.push_back(',');
+        s.push_back(d[i]);
+    }
     return s;
 }
 

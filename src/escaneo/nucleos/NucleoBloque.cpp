@@ -87,16 +87,21 @@ TipoNucleo LeerNucleo() {
                              "' (planos, escalar, avx2, avx512bw, avx512vpopcntdq)");
 }
 
-// TRVX_BLOQUE, or 0 when it is not set.
-int LeerBloque() {
-    const char* valor = std::getenv("TRVX_BLOQUE");
+// The count in environment variable `nombre`, 1 to `tope`, or 0 when it is
+// not set; throws ErrorFatal naming it and `que` for anything else.
+int LeerCuenta(const char* nombre, long tope, const char* que) {
+    const char* valor = std::getenv(nombre);
     if (!valor || !*valor) return 0;
     char* fin = nullptr;
     const long n = std::strtol(valor, &fin, 10);
-    if (*fin != '\0' || n < 1 || n > 4096)
-        throw ErrorFatal("", std::string("TRVX_BLOQUE: not a block size from 1 to 4096: '") + valor + "'");
+    if (*fin != '\0' || n < 1 || n > tope)
+        throw ErrorFatal("", std::string(nombre) + ": not a " + que + " from 1 to " + std::to_string(tope) + ": '" +
+                                 valor + "'");
     return static_cast<int>(n);
 }
+
+// TRVX_BLOQUE, or 0 when it is not set.
+int LeerBloque() { return LeerCuenta("TRVX_BLOQUE", 4096, "block size"); }
 
 }  // namespace
 
@@ -194,14 +199,8 @@ int BloqueDe(std::size_t palabras) {
 }
 
 int SegmentoDe(std::size_t palabras, int bloque) {
-    if (const char* valor = std::getenv("TRVX_SEGMENTO"); valor && *valor) {
-        char* fin = nullptr;
-        const long n = std::strtol(valor, &fin, 10);
-        if (*fin != '\0' || n < 1 || n > (1L << 20))
-            throw ErrorFatal("", std::string("TRVX_SEGMENTO: not a segment length from 1 to 1048576: '") + valor +
-                                     "'");
-        return static_cast<int>(n);
-    }
+    // Read at each call, so that a test may set it between sweeps.
+    if (const int n = LeerCuenta("TRVX_SEGMENTO", 1L << 20, "segment length"); n > 0) return n;
     // 64 prefixes of 40 words against 256 blocks (262,144 pairs) take
     // about 20 ms of one AVX2 core: prefixes x blocks x words stay near that.
     constexpr std::size_t kTrabajo = std::size_t{64} * 256 * 40;

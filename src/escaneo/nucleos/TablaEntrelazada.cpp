@@ -23,9 +23,7 @@ TablaEntrelazada::TablaEntrelazada(std::int32_t numVariables, std::int32_t numIn
     presentes_.assign(palabras_, 0);
     const std::size_t bytes = ((tam_ * sizeof(std::uint32_t) + 63) / 64) * 64;
     if (bytes == 0) return;
-    void* p = ReservarTabla(bytes);
-    if (!p) throw std::bad_alloc();
-    datos_ = std::unique_ptr<std::uint32_t[], LiberadorTabla<std::uint32_t>>(static_cast<std::uint32_t*>(p), LiberadorTabla<std::uint32_t>{bytes});
+    datos_ = ReservarTablaDe<std::uint32_t>(bytes);
 }
 
 void TablaEntrelazada::CopiarVariable(std::int32_t v, const TablaGenotipos& t, std::int32_t fila) {

@@ -82,7 +82,7 @@ private:
     std::size_t palabras_ = 0;
     int planos_ = 3;
     std::size_t tam_ = 0;
-    std::unique_ptr<std::uint32_t[], LiberadorTabla<std::uint32_t>> datos_;
+    TablaReservada<std::uint32_t> datos_;
     std::vector<std::int32_t> totales_;
     std::vector<std::uint32_t> presentes_;
 };
