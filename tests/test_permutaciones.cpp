@@ -15,31 +15,22 @@
 #include "Apoyo.h"
 #include "permutaciones/Barajado.h"
 #include "permutaciones/FicheroPermutaciones.h"
+#include "reetiquetado_apoyo.h"
 
 namespace {
 
 using namespace trvx::apoyo;
 
 // The shuffle as the permutations file documents it.
-class GeneradorDocumentado {
+class GeneradorDocumentado : public trvx::prueba::SplitMix64Documentado {
 public:
     GeneradorDocumentado(std::uint64_t semilla, std::uint64_t p, std::uint64_t s)
-        : x_((semilla * 0x9E3779B97F4A7C15ULL) ^ (p * 0xBF58476D1CE4E5B9ULL) ^ (s * 0x94D049BB133111EBULL)) {}
-    std::uint64_t Siguiente() {
-        x_ += 0x9E3779B97F4A7C15ULL;
-        std::uint64_t z = x_;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-
-private:
-    std::uint64_t x_;
+        : SplitMix64Documentado((semilla * 0x9E3779B97F4A7C15ULL) ^ (p * 0xBF58476D1CE4E5B9ULL) ^
+                                (s * 0x94D049BB133111EBULL)) {}
 };
 
-struct Estudio {
-    Matriz F, C;
-};
+using trvx::prueba::Estudio;
+using trvx::prueba::PrepararDirectorio;
 
 // Study s relabelled as permutation p: the individuals (columns) with a code
 // other than 0 are listed F then C, shuffled, and dealt back to the columns
@@ -67,25 +58,6 @@ Estudio Permutar(const Estudio& e, std::uint64_t semilla, int p, int s) {
         for (std::size_t j = 0; j < nC; ++j) r.C[v][j] = columnas[origen[nF + j]][v];
     }
     return r;
-}
-
-// A run directory (study files in entrada/, outputs in salida/) of the hard scan.
-void PrepararDirectorio(const DirectorioTemporal& d, const std::vector<Estudio>& estudios, Parametros p) {
-    CrearDirectorio(d / "entrada");
-    CrearSubdirectoriosSalida(d / "salida");
-    std::vector<Matriz> F, C;
-    for (const auto& e : estudios) {
-        F.push_back(e.F);
-        C.push_back(e.C);
-    }
-    EscribirEstudios(d / "entrada", F, C);
-    p.numEstudios = static_cast<int>(estudios.size());
-    p.numVariables = static_cast<int>(estudios[0].F.size());
-    p.nF = static_cast<int>(estudios[0].F[0].size());
-    p.nC = p.nCF = static_cast<int>(estudios[0].C[0].size());
-    p.rutaEntrada = "entrada/";
-    p.rutaSalida = "salida/";
-    EscribirFichero(d / "DatosEntrada.txt", TextoDatosEntrada(p));
 }
 
 // The value column of the permutations file, by permutation.

@@ -18,6 +18,30 @@ void FilasPrefijo::Iniciar(const TablaEntrelazada& t, std::int32_t v) {
     ListarAusentes(t);
     ausentesPadre_.clear();
     listadosPadre_ = false;
+    individuos_ = -1;
+}
+
+void FilasPrefijo::IniciarEn(const TablaEntrelazada& t, std::int32_t v, const std::uint32_t* dentro) {
+    const std::size_t W = t.Palabras();
+    filas_ = 3;
+    y_.resize(3 * W);
+    o_.assign(W, 0);
+    individuos_ = 0;
+    for (std::size_t i = 0; i < W; ++i) individuos_ += std::popcount(dentro[i]);
+    for (int g = 0; g < 3; ++g)
+        for (std::size_t i = 0; i < W; ++i) y_[static_cast<std::size_t>(g) * W + i] = t.Palabra(v, g, i) & dentro[i];
+    if (t.Planos() == 4) {
+        const std::int32_t N = t.NumIndividuos();
+        for (std::size_t i = 0; i < W; ++i) {
+            const std::int32_t resto = N - static_cast<std::int32_t>(32 * i);
+            const std::uint32_t validos = resto >= 32 ? ~0u : (1u << resto) - 1;
+            o_[i] = (t.Palabra(v, 3, i) & dentro[i]) | (validos & ~dentro[i]);
+        }
+    }
+    PartirNibbles(W);
+    ListarAusentes(t);
+    ausentesPadre_.clear();
+    listadosPadre_ = false;
 }
 
 void FilasPrefijo::PartirNibbles(std::size_t W) {
@@ -58,6 +82,7 @@ void FilasPrefijo::Extender(const FilasPrefijo& previo, const TablaEntrelazada& 
     PartirNibbles(W);
     ListarAusentes(t);
     ListarAusentesPadre(previo, t, v);
+    individuos_ = previo.individuos_;
 }
 
 void FilasPrefijo::ListarAusentesPadre(const FilasPrefijo& previo, const TablaEntrelazada& t, std::int32_t v) {
@@ -114,7 +139,7 @@ LadoBloque FilasPrefijo::Lado(const TablaEntrelazada& t, std::int32_t bloque) co
     l.bloque = t.Bloque(bloque);
     l.palabras = t.Palabras();
     l.planos = t.Planos();
-    l.individuos = t.NumIndividuos();
+    l.individuos = individuos_ >= 0 ? individuos_ : t.NumIndividuos();
     l.totales = t.Totales(bloque);
     l.listaAusentes = ausentes_.data();
     l.ausentes = listados_ ? static_cast<std::int32_t>(ausentes_.size()) : -1;

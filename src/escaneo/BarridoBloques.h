@@ -34,6 +34,13 @@ public:
     void Iniciar(const TablaEntrelazada& t, std::int32_t v);
     // The next level: `previo` with each group of variable v.
     void Extender(const FilasPrefijo& previo, const TablaEntrelazada& t, std::int32_t v);
+    // Level 1 for the individuals of `dentro` alone (bit j of word i:
+    // individual 32 i + j of the table; none past the last): the planes of v
+    // restricted to them, so that a kernel counts the cells of that group of
+    // individuals. Its missing count is theirs with 3 planes; with 4 it
+    // exceeds theirs by the individuals outside `dentro`, whom the missing
+    // row then holds.
+    void IniciarEn(const TablaEntrelazada& t, std::int32_t v, const std::uint32_t* dentro);
     int Filas() const { return filas_; }
     LadoBloque Lado(const TablaEntrelazada& t, std::int32_t bloque) const;
 
@@ -42,6 +49,7 @@ private:
     void ListarAusentes(const TablaEntrelazada& t);
     void ListarAusentesPadre(const FilasPrefijo& previo, const TablaEntrelazada& t, std::int32_t v);
     int filas_ = 0;
+    std::int32_t individuos_ = -1;  // the group's individuals; -1: the table's
     std::vector<std::uint32_t> y_, o_, n_, ausentes_, ausentesPadre_;
     bool listados_ = false, listadosPadre_ = false;
     std::vector<std::uint8_t> ocupadas_;

@@ -1,0 +1,53 @@
+#pragma once
+// What the tests of the relabellings share: SplitMix64 as published,
+// written here apart from the program's (they start it from documented
+// states), a study's two genotype matrices, and a run directory of the hard
+// scan over such studies.
+#include <cstdint>
+#include <vector>
+
+#include "Apoyo.h"
+
+namespace trvx::prueba {
+
+class SplitMix64Documentado {
+public:
+    explicit SplitMix64Documentado(std::uint64_t estado) : x_(estado) {}
+    std::uint64_t Siguiente() {
+        x_ += 0x9E3779B97F4A7C15ULL;
+        std::uint64_t z = x_;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    }
+
+private:
+    std::uint64_t x_;
+};
+
+struct Estudio {
+    apoyo::Matriz F, C;
+};
+
+// A run directory (study files in entrada/, outputs in salida/) of the hard
+// scan of `p`, its counts taken from the studies.
+inline void PrepararDirectorio(const apoyo::DirectorioTemporal& d, const std::vector<Estudio>& estudios,
+                               apoyo::Parametros p) {
+    apoyo::CrearDirectorio(d / "entrada");
+    apoyo::CrearSubdirectoriosSalida(d / "salida");
+    std::vector<apoyo::Matriz> F, C;
+    for (const auto& e : estudios) {
+        F.push_back(e.F);
+        C.push_back(e.C);
+    }
+    apoyo::EscribirEstudios(d / "entrada", F, C);
+    p.numEstudios = static_cast<int>(estudios.size());
+    p.numVariables = static_cast<int>(estudios[0].F.size());
+    p.nF = static_cast<int>(estudios[0].F[0].size());
+    p.nC = p.nCF = static_cast<int>(estudios[0].C[0].size());
+    p.rutaEntrada = "entrada/";
+    p.rutaSalida = "salida/";
+    apoyo::EscribirFichero(d / "DatosEntrada.txt", apoyo::TextoDatosEntrada(p));
+}
+
+}  // namespace trvx::prueba
