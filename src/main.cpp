@@ -16,12 +16,12 @@
 namespace {
 
 // Chooses what the arguments ask for; returns the exit status.
-int Despachar(const std::vector<std::string>& args) {
+int Despachar(const std::vector<std::string>& args, const std::string& orden) {
     using namespace trvx;
     if (!args.empty()) {
         const std::vector<std::string> resto(args.begin() + 1, args.end());
         if (args[0] == "import") return OrdenImportar(resto);
-        if (args[0] == "run") return OrdenEjecutar(resto);
+        if (args[0] == "run") return OrdenEjecutar(resto, orden);
         if (args[0] == "report") return OrdenInforme(resto);
         if (args[0] == "--help" || args[0] == "-h") {
             std::fputs(TextoUso().c_str(), stdout);
@@ -32,12 +32,13 @@ int Despachar(const std::vector<std::string>& args) {
             return 0;
         }
     }
-    return EjecutarLoteLocal(args);
+    return EjecutarLoteLocal(args, orden);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return trvx::AtenderFallos([&] { return Despachar(args); });
+    const std::string orden = trvx::UnirOrden(argc, argv);
+    return trvx::AtenderFallos([&] { return Despachar(args, orden); });
 }

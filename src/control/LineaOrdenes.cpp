@@ -83,4 +83,16 @@ ArgumentosOrden AnalizarArgumentos(const std::vector<std::string>& args,
     return r;
 }
 
+std::string UnirOrden(int argc, const char* const* argv) {
+    std::string r;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0) r += ' ';
+        r += argv[i];
+    }
+    // One line of the record.
+    for (char& c : r)
+        if (c == '\n' || c == '\r') c = ' ';
+    return r;
+}
+
 }  // namespace trvx

@@ -56,6 +56,9 @@ ArgumentosOrden AnalizarArgumentos(const std::vector<std::string>& args,
                                    const std::vector<DefinicionOpcion>& opciones,
                                    std::size_t maxPosicionales, const std::string& uso);
 
+// The words of a command line joined by blanks, as records name the command.
+std::string UnirOrden(int argc, const char* const* argv);
+
 // Whole-text conversions used by the typed values; nullopt when the text is
 // not entirely one number.
 std::optional<std::int64_t> TextoAEntero(const std::string& texto);

@@ -174,7 +174,10 @@ public:
             }
             const int k = it->second;
             it = vivos_.erase(it);
-            if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0) {
+            const bool bien = WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
+            if (opciones_.alRecoger)
+                opciones_.alRecoger(k, bien, bien ? "worker " + std::to_string(k) + " finished" : DescribirFin(k, estado));
+            if (!bien) {
                 if (senal_ == 0) AnotarFallo(opciones_, DescribirFin(k, estado));
                 ok_ = false;
             } else {
@@ -278,6 +281,7 @@ bool EjecutarTrabajadores(const OpcionesTrabajadores& opciones,
         }
     }
     if (mostrado) std::fputs("\r\n", stderr);
+    if (opciones.senal) *opciones.senal = flota.Senal();
     if (flota.Detenida()) {
         AnotarFallo(opciones,
                     std::string("stopped by ") + strsignal(flota.Senal()) + " before every worker had finished");

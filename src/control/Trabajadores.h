@@ -72,6 +72,13 @@ struct OpcionesTrabajadores {
     // Called in worker k's process after its body returned without error
     // (its files are closed); an exception from it fails the worker.
     std::function<void(int k)> alTerminar = nullptr;
+    // Called in the driver as each worker it started ends: its number,
+    // whether it ended with status 0, and how it ended in words ("worker 3
+    // finished", "worker 3 exited with status 1").
+    std::function<void(int k, bool bien, const std::string& fin)> alRecoger = nullptr;
+    // When given, receives the stop signal (SIGTERM, SIGINT) that stopped
+    // the fan-out, or 0.
+    int* senal = nullptr;
     // When given, receives one line per failure ("worker 3 exited with
     // status 1"), for a caller that reports failures elsewhere.
     std::string* fallos = nullptr;

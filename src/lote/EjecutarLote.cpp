@@ -1,6 +1,7 @@
 #include "lote/EjecutarLote.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "cocientechi/TRVXProceso2.h"
 #include "condicional/TRVXCondicional.h"
@@ -11,25 +12,15 @@
 #include "modelos/ProcesoTRVX256Models.h"
 #include "permutaciones/TRVXPermutaciones.h"
 #include "posthoc/ProcesoPostHoc.h"
+#include "lote/RegistroLote.h"
 #include "reparto/PlanReparto.h"
 
 namespace trvx {
 
-void EjecutarLote(const OpcionesLote& opciones, Coordinacion& coordinacion) {
-    const ParametrosEntrada p = CargarDatosEntrada();
-    const Configuracion cfg = ConfiguracionDe(p);
-    if (opciones.permutaciones > 0) {
-        // Refused before anything is echoed or loaded.
-        if (const std::string por = SinPermutaciones(p); !por.empty())
-            throw ErrorFatal("", "--permutations cannot be used with this analysis: " + por);
-    }
-    std::fputs(EcoParametros(p).c_str(), stdout);
-    PlanReparto reparto(coordinacion, opciones);
-    if (opciones.permutaciones > 0) {
-        TRVXPermutaciones(p, cfg, opciones, reparto);
-        return;
-    }
+namespace {
 
+// The analysis that the parameters name, with this process's share.
+void EjecutarAnalisis(const ParametrosEntrada& p, const Configuracion& cfg, PlanReparto& reparto) {
     if (cfg.IntOrigenTRVX == 0) {
         const std::int32_t t = p.intTipoProceso == 4 ? -1 : p.intOrdenCombinacion;
         const auto pLimitesProcesos =
@@ -47,6 +38,40 @@ void EjecutarLote(const OpcionesLote& opciones, Coordinacion& coordinacion) {
         // The post-hoc report is one run-wide file set: the principal alone.
         EjecutarPostHoc(p, cfg);
     }
+}
+
+}  // namespace
+
+void EjecutarLote(const OpcionesLote& opciones, Coordinacion& coordinacion, const std::string& orden) {
+    const ParametrosEntrada p = CargarDatosEntrada();
+    const Configuracion cfg = ConfiguracionDe(p);
+    if (opciones.permutaciones > 0) {
+        // Refused before anything is echoed or loaded.
+        if (const std::string por = SinPermutaciones(p); !por.empty())
+            throw ErrorFatal("", "--permutations cannot be used with this analysis: " + por);
+        std::fputs(EcoParametros(p).c_str(), stdout);
+        PlanReparto reparto(coordinacion, opciones);
+        TRVXPermutaciones(p, cfg, opciones, reparto);
+        return;
+    }
+    // Taken before the echo: a run refused for a directory in use prints
+    // nothing of its own and touches no file.
+    std::optional<RegistroCorrida> registro = TomarRegistroLote(p, cfg, opciones, coordinacion, orden);
+    std::fputs(EcoParametros(p).c_str(), stdout);
+    PlanReparto reparto(coordinacion, opciones);
+    if (registro) reparto.FijarRegistro(&*registro);
+    try {
+        EjecutarAnalisis(p, cfg, reparto);
+    } catch (...) {
+        if (registro) registro->Anadir(LineaFinFallo(reparto.SenalParada(), std::current_exception()));
+        throw;
+    }
+    if (!registro) return;
+    // What the run printed is part of its outcome.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        registro->Anadir("failed: cannot write standard output");
+    else
+        registro->Anadir("finished");
 }
 
 }  // namespace trvx

@@ -14,14 +14,14 @@
 
 namespace trvx {
 
-int EjecutarLoteLocal(const std::vector<std::string>& args) {
+int EjecutarLoteLocal(const std::vector<std::string>& args, const std::string& orden) {
     const OpcionesLote opciones = AnalizarOpcionesLote(args);
     CoordinacionLocal coordinacion(opciones.parte, opciones.numPartes);
-    EjecutarLote(opciones, coordinacion);
+    EjecutarLote(opciones, coordinacion, orden);
     return 0;
 }
 
-int OrdenEjecutar(const std::vector<std::string>& args) {
+int OrdenEjecutar(const std::vector<std::string>& args, const std::string& orden) {
     std::vector<std::string> resto = args;
     if (!resto.empty() && resto[0].rfind("-", 0) != 0) {
         const std::string dir = resto[0];
@@ -35,7 +35,7 @@ int OrdenEjecutar(const std::vector<std::string>& args) {
         std::fputs(TextoUso().c_str(), stdout);
         return 0;
     }
-    return EjecutarLoteLocal(resto);
+    return EjecutarLoteLocal(resto, orden);
 }
 
 }  // namespace trvx

@@ -8,11 +8,12 @@
 namespace trvx {
 
 // `trvx [options]`: the batch in the working directory.
-int EjecutarLoteLocal(const std::vector<std::string>& args);
+// `orden` is the command line as typed, for the run record.
+int EjecutarLoteLocal(const std::vector<std::string>& args, const std::string& orden);
 
 // `trvx run [DIR] [options]`: enters DIR (default: the working directory;
 // the first word is DIR unless it is an option) and runs the batch there.
 // A DIR that cannot be entered is an ErrorFatal naming it.
-int OrdenEjecutar(const std::vector<std::string>& args);
+int OrdenEjecutar(const std::vector<std::string>& args, const std::string& orden);
 
 }  // namespace trvx

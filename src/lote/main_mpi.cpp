@@ -30,7 +30,7 @@ void CallarSalida() {
     }
 }
 
-int Ejecutar(trvx::CoordinacionMpi& coordinacion, const std::vector<std::string>& args) {
+int Ejecutar(trvx::CoordinacionMpi& coordinacion, const std::vector<std::string>& args, const std::string& orden) {
     using namespace trvx;
     const std::string prefijo = coordinacion.Nombre() + ": ";
     try {
@@ -40,7 +40,7 @@ int Ejecutar(trvx::CoordinacionMpi& coordinacion, const std::vector<std::string>
                            "                             [--permutations N [--seed S]]\n", stdout);
             return 0;
         }
-        EjecutarLote(AnalizarOpcionesLote(args, false), coordinacion);
+        EjecutarLote(AnalizarOpcionesLote(args, false), coordinacion, orden);
     } catch (const ErrorUso& e) {
         std::fflush(stdout);
         if (coordinacion.EsPrincipal()) std::fprintf(stderr, "trvx-mpi: %s\n%s", e.what(), e.uso().c_str());
@@ -62,7 +62,7 @@ int Ejecutar(trvx::CoordinacionMpi& coordinacion, const std::vector<std::string>
 int main(int argc, char** argv) {
     trvx::CoordinacionMpi coordinacion(&argc, &argv);
     if (!coordinacion.EsPrincipal()) CallarSalida();
-    int estado = Ejecutar(coordinacion, std::vector<std::string>(argv + 1, argv + argc));
+    int estado = Ejecutar(coordinacion, std::vector<std::string>(argv + 1, argv + argc), trvx::UnirOrden(argc, argv));
     // A usage error is the same on every rank: they all end in order.
     if (estado == 2) coordinacion.Terminar(0);
     coordinacion.Terminar(estado);

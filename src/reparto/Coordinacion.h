@@ -17,8 +17,10 @@ public:
     // The principal part prints the run's messages and writes the run-wide
     // files (ResCondicional.txt, the post-hoc report).
     bool EsPrincipal() const { return Parte() == 1; }
-    // "part 2 of 5", "rank 3 of 4": how messages name this process.
-    virtual std::string Nombre() const = 0;
+    // "part 2 of 5", "rank 3 of 4": how messages name part `parte`
+    // (1..NumPartes()), and this process.
+    virtual std::string NombreDe(std::int32_t parte) const = 0;
+    std::string Nombre() const { return NombreDe(Parte()); }
 
     // Every part calls this once per fan-out, with its own outcome and its own
     // failure lines. Returns true when every part succeeded; `fallos` then
@@ -45,8 +47,8 @@ public:
     CoordinacionLocal(std::int32_t parte = 1, std::int32_t numPartes = 1) : parte_(parte), numPartes_(numPartes) {}
     std::int32_t Parte() const override { return parte_; }
     std::int32_t NumPartes() const override { return numPartes_; }
-    std::string Nombre() const override {
-        return "part " + std::to_string(parte_) + " of " + std::to_string(numPartes_);
+    std::string NombreDe(std::int32_t parte) const override {
+        return "part " + std::to_string(parte) + " of " + std::to_string(numPartes_);
     }
     bool TodosBien(bool ok, std::string&) override { return ok; }
     bool Difunde() const override { return false; }

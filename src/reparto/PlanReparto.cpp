@@ -32,6 +32,16 @@ bool PlanReparto::Ejecutar(OpcionesTrabajadores opciones, const std::vector<doub
     if (pesoTotal > 0 && mios < pesoTotal)
         opciones.trabajoTotal = static_cast<std::uint64_t>(static_cast<double>(opciones.trabajoTotal) * mios / pesoTotal);
     opciones.maxSimultaneos = opciones_.maxTrabajadores;
+    const auto parte = RepartirTrabajadores(pesos, coordinacion_.NumPartes());
+    AnotarTanda(parte, opciones.ejecutar);
+    // How each of this process's workers ended: 1 finished, 2 not.
+    std::vector<std::uint64_t> fines(pesos.size(), 0);
+    opciones.alRecoger = [this, &fines](int k, bool bien, const std::string& fin) {
+        if (k >= 1 && static_cast<std::size_t>(k) <= fines.size()) fines[static_cast<std::size_t>(k - 1)] = bien ? 1 : 2;
+        if (registro_) registro_->Anadir(fin);
+    };
+    senal_ = 0;
+    opciones.senal = &senal_;
     if (puntoControl_) {
         const PuntoControl* pc = &*puntoControl_;
         const auto dato = dato_;
@@ -46,11 +56,44 @@ bool PlanReparto::Ejecutar(OpcionesTrabajadores opciones, const std::vector<doub
     opciones.fallos = &fallos_;
     const bool ok = EjecutarTrabajadores(opciones, cuerpo);
     const bool todos = coordinacion_.TodosBien(ok, fallos_);
+    ReunirFines(parte, fines);
     // One line for the run's message: the failures joined.
     while (!fallos_.empty() && fallos_.back() == '\n') fallos_.pop_back();
     for (std::size_t i = 0; (i = fallos_.find('\n', i)) != std::string::npos;) fallos_.replace(i, 1, "; ");
     if (!todos && fallos_.empty()) fallos_ = "a worker did not finish its work";
     return todos;
+}
+
+void PlanReparto::AnotarTanda(const std::vector<std::int32_t>& parte, const std::function<bool(int)>& mios) {
+    if (!registro_) return;
+    // Under MPI the principal answers for the whole run.
+    const bool todas = coordinacion_.Difunde();
+    const std::int32_t mia = coordinacion_.Parte();
+    std::string lista;
+    std::int64_t hechos = 0;
+    for (std::size_t i = 0; i < parte.size(); ++i) {
+        const int k = static_cast<int>(i + 1);
+        if (!todas && parte[i] != mia) continue;
+        if (puntoControl_ && puntoControl_->Hecho(k)) {
+            ++hechos;
+            continue;
+        }
+        if (todas || mios(k)) lista += (lista.empty() ? "" : " ") + std::to_string(k);
+    }
+    registro_->Anadir("workers: " + std::to_string(parte.size()) + " in all; " +
+                      (todas ? "the ranks run: " : "this part runs: ") + (lista.empty() ? "none" : lista));
+    if (puntoControl_) registro_->Anadir("checkpoint: " + std::to_string(hechos) + " workers already done");
+}
+
+void PlanReparto::ReunirFines(const std::vector<std::int32_t>& parte, const std::vector<std::uint64_t>& fines) {
+    if (!coordinacion_.Difunde()) return;
+    std::vector<std::uint64_t> todos = fines;
+    if (!coordinacion_.Reunir(todos) || !registro_) return;
+    for (std::size_t i = 0; i < todos.size() && i < parte.size(); ++i) {
+        if (parte[i] == coordinacion_.Parte() || todos[i] == 0) continue;
+        registro_->Anadir("worker " + std::to_string(i + 1) + (todos[i] == 1 ? " finished on " : " did not finish on ") +
+                          coordinacion_.NombreDe(parte[i]));
+    }
 }
 
 }  // namespace trvx

@@ -13,6 +13,7 @@
 #include "control/Trabajadores.h"
 #include "reparto/Coordinacion.h"
 #include "reparto/PuntoControl.h"
+#include "reparto/RegistroCorrida.h"
 
 namespace trvx {
 
@@ -47,6 +48,12 @@ public:
     // When given, the checkpoint record of worker k carries dato(k), called
     // in the worker's process after its body returned.
     void RegistrarDatos(std::function<std::string(int)> dato) { dato_ = std::move(dato); }
+    // The run record that every fan-out tells its workers to, as they end
+    // (the principal's; under MPI it tells every rank's); none by default.
+    void FijarRegistro(RegistroCorrida* registro) { registro_ = registro; }
+    // SIGTERM or SIGINT when one stopped the last fan-out, else 0.
+    int SenalParada() const { return senal_; }
+
     // The checkpoint, once a fan-out opened it; nullptr without one.
     const PuntoControl* Punto() const { return puntoControl_ ? &*puntoControl_ : nullptr; }
 
@@ -57,6 +64,14 @@ private:
     std::string fallos_;
     std::string huellaExtra_;
     std::function<std::string(int)> dato_;
+    RegistroCorrida* registro_ = nullptr;
+    int senal_ = 0;
+
+    // The record's lines on the workers of a fan-out before it starts.
+    void AnotarTanda(const std::vector<std::int32_t>& parte, const std::function<bool(int)>& mios);
+    // Under MPI, the principal's record learns how the other ranks' workers
+    // ended; every rank takes part.
+    void ReunirFines(const std::vector<std::int32_t>& parte, const std::vector<std::uint64_t>& fines);
 };
 
 }  // namespace trvx

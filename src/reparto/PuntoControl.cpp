@@ -42,16 +42,6 @@ std::string DesdeBase(const std::string& base, const std::string& ruta) {
     return base.empty() || (!ruta.empty() && ruta[0] == '/') ? ruta : base + ruta;
 }
 
-// Bytes and content hash of a whole file.
-std::string ContenidoDe(const std::string& ruta, const char* clase, const std::string& base) {
-    std::ifstream f(DesdeBase(base, ruta), std::ios::binary);
-    if (!f) throw ErrorFatal("", "checkpoint: cannot read " + ruta + " to take its fingerprint");
-    std::ostringstream s;
-    s << f.rdbuf();
-    const std::string t = s.str();
-    return std::string(clase) + " " + std::to_string(t.size()) + " " + Hex(Fnv(kFnvInicio, t)) + " " + ruta + "\n";
-}
-
 std::string EstadoDe(const std::string& ruta, const std::string& base) {
     struct stat st {};
     if (::stat(DesdeBase(base, ruta).c_str(), &st) != 0)
@@ -152,15 +142,29 @@ void CrearCabecera(const std::string& ruta, const std::string& texto) {
 
 }  // namespace
 
+// Bytes and content hash of a whole file.
+std::string HuellaContenido(const std::string& ruta, const char* clase, const std::string& base) {
+    // A named pipe would hold the run until someone writes to it.
+    struct stat st {};
+    if (::stat(DesdeBase(base, ruta).c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw ErrorFatal("", "cannot take the fingerprint of " + ruta + ": it is not a regular file");
+    std::ifstream f(DesdeBase(base, ruta), std::ios::binary);
+    if (!f) throw ErrorFatal("", "checkpoint: cannot read " + ruta + " to take its fingerprint");
+    std::ostringstream s;
+    s << f.rdbuf();
+    const std::string t = s.str();
+    return std::string(clase) + " " + std::to_string(t.size()) + " " + Hex(Fnv(kFnvInicio, t)) + " " + ruta + "\n";
+}
+
 std::string HuellaEntradas(const ParametrosEntrada& p, const Configuracion& cfg, const std::string& datosEntrada,
                            const std::string& base) {
-    std::string h = ContenidoDe(datosEntrada, "parameters", base);
+    std::string h = HuellaContenido(datosEntrada, "parameters", base);
     for (std::int32_t k = 1; k <= p.intNumEstudios; ++k) {
         h += EstadoDe(cfg.strRutaEntrada + "F" + std::to_string(k) + ".txt", base);
         h += EstadoDe(cfg.strRutaEntrada + "C" + std::to_string(k) + ".txt", base);
         if (cfg.Filtro()) h += EstadoDe(cfg.strRutaEntrada + "CF" + std::to_string(k) + ".txt", base);
     }
-    if (p.IntOrigenTRVX == 0 && p.intTipoProceso == 4) h += ContenidoDe("ModelosEpistatico.ini", "models", base);
+    if (p.IntOrigenTRVX == 0 && p.intTipoProceso == 4) h += HuellaContenido("ModelosEpistatico.ini", "models", base);
     return h;
 }
 

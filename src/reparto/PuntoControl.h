@@ -39,6 +39,11 @@ namespace trvx {
 std::string HuellaEntradas(const ParametrosEntrada& p, const Configuracion& cfg,
                            const std::string& datosEntrada = "DatosEntrada.txt", const std::string& base = "");
 
+// The fingerprint line of one file by its content: "<clase> <bytes> <hash>
+// <ruta>", the form of the parameters and model lines; `ruta` is looked up
+// from `base` as above.
+std::string HuellaContenido(const std::string& ruta, const char* clase, const std::string& base = "");
+
 // What differs between a recorded fingerprint and the current one, one line
 // each, in words naming the input file; empty when they are the same.
 // `fichero` names the record in those words, e.g. "the checkpoint".

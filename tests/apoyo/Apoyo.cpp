@@ -10,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "reparto/RegistroCorrida.h"
+
 #ifndef TRVX_BINARIO
 #define TRVX_BINARIO "trvx"
 #endif
@@ -197,7 +199,7 @@ Ejecucion EjecutarTrvxConEntorno(const std::string& dir,
 std::map<std::string, std::string> ArbolFicheros(const std::string& dir) {
     std::map<std::string, std::string> arbol;
     for (const auto& e : fs::recursive_directory_iterator(dir))
-        if (e.is_regular_file()) arbol[fs::relative(e.path(), dir).string()] = LeerFichero(e.path().string());
+        if (e.is_regular_file() && !ParteDeNombre(e.path().filename().string())) arbol[fs::relative(e.path(), dir).string()] = LeerFichero(e.path().string());
     return arbol;
 }
 

@@ -116,7 +116,9 @@ double Segundos(std::chrono::steady_clock::time_point t0);
 // the benchmarks print it beside their figures.
 double CargaMedia();
 
-// Every regular file below `dir`, by relative path, with its content.
+// Every regular file below `dir`, by relative path, with its content; the
+// run records (trvx-run.log, trvx-run.part-K-of-N.log) left out by name, so
+// that trees of results compare whatever the runs were.
 std::map<std::string, std::string> ArbolFicheros(const std::string& dir);
 
 }  // namespace trvx::apoyo

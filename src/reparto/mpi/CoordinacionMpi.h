@@ -17,8 +17,8 @@ public:
 
     std::int32_t Parte() const override { return rango_ + 1; }
     std::int32_t NumPartes() const override { return tamano_; }
-    std::string Nombre() const override {
-        return "rank " + std::to_string(rango_) + " of " + std::to_string(tamano_);
+    std::string NombreDe(std::int32_t parte) const override {
+        return "rank " + std::to_string(parte - 1) + " of " + std::to_string(tamano_);
     }
     bool TodosBien(bool ok, std::string& fallos) override;
     bool Difunde() const override { return true; }
