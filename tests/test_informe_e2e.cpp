@@ -359,7 +359,7 @@ TEST(Informe, TheExampleSetThroughImportScanAndReportNamesThePlantedPair) {
     const std::string esperado = "2 studies; cases " + std::to_string(tamanos["F"][0]) + ", " +
                                  std::to_string(tamanos["F"][1]) + "; controls " + std::to_string(tamanos["C"][0]) +
                                  ", " + std::to_string(tamanos["C"][1]) + ";";
-    EXPECT_EQ(inf.comentarios.at(1).rfind(esperado, 0), 0u) << inf.comentarios.at(1);
+    EXPECT_EQ(inf.comentarios.at(2).rfind(esperado, 0), 0u) << inf.comentarios.at(2);
     ComprobarImagen(dir / "run/report.svg", "rs1007 BB \xC3\x97 rs1023 AA");
     EXPECT_NE(ap::LeerFichero(dir / "run/report.svg").find("position in kb"), std::string::npos);
 }

@@ -306,6 +306,9 @@ TEST(InformePermutaciones, FilesOfOtherInputsMissingPartsAndMixedRunsAreRefusedB
              const std::string ruta = c.run.dir / "entrada/F1.txt";
              const std::string texto = ap::LeerFichero(ruta);
              ap::EscribirFichero(ruta, texto + "\n");
+             // Without the run record, whose own guard would refuse first,
+             // the permutations file's guard is the one that refuses.
+             std::remove((c.run.dir / "salida/trvx-run.log").c_str());
          },
          "entrada/F1.txt changed since the permutations file was written"},
     };

@@ -84,6 +84,10 @@ struct CorridaTerminada {
         ap::EscribirFichero(dir / "run/report.tsv", kInformeAnterior);
         ap::EscribirFichero(dir / "run/report.svg", kDibujoAnterior);
     }
+    // The cases below change the run's inputs after it ran (another
+    // analysis on line 15, a study file that is a pipe), which its record
+    // would refuse first: without the record the report's readers meet them.
+    void SinRegistro() const { std::remove((dir / "run/out/trvx-run.log").c_str()); }
     ap::Ejecucion Informe(ap::Limites l = {}) const {
         if (l.memoria == 0 && !ap::kConAsan) l.memoria = 256 * ap::kMiB;
         return ap::EjecutarTrvxLimitado(dir.Ruta(), {"report", "run"}, l);
@@ -163,6 +167,7 @@ TEST(InformeRecursos, RunFilesThatAreNoReadableFiles) {
             ap::CambiarLinea(r.dir / "run/DatosEntrada.txt", 15, "1");
         }
         ap::ColocarEstorbo(r.dir / ("run/" + std::string(c.fichero)), c.tipo, c.largo);
+        r.SinRegistro();
         r.ComprobarFallo(r.Informe(), c.detalle);
     }
 }
@@ -187,6 +192,7 @@ TEST(InformeRecursos, ASelectionOfMoreVariablesThanTheRunIsRefused) {
         SCOPED_TRACE(c.lista);
         CorridaTerminada r;
         ap::CambiarLinea(r.dir / "run/DatosEntrada.txt", 15, "1");
+        r.SinRegistro();
         ap::EscribirFichero(r.dir / "run/out/ResCondicional.txt", c.lista);
         const ap::Ejecucion e = r.Informe();
         if (c.detalle.empty())

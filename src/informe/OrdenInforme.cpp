@@ -9,6 +9,7 @@
 #include "control/LineaOrdenes.h"
 #include "informe/CatalogoVariables.h"
 #include "informe/CorridaInforme.h"
+#include "informe/EstadoCorrida.h"
 #include "informe/FigurasInforme.h"
 #include "informe/FiltrosInforme.h"
 #include "informe/LectorResultados.h"
@@ -28,7 +29,7 @@ namespace {
 
 const char* const kUso =
     "usage: trvx report [DIR] [--top N]\n"
-    "                   [--gap KB] [--direction same]\n"
+    "                   [--gap KB] [--direction same] [--unfinished]\n"
     "\n"
     "Ranks the results of the finished run in DIR (default: the working directory),\n"
     "names them and draws them. Reads DIR/DatosEntrada.txt (relative paths in it are\n"
@@ -50,10 +51,14 @@ const char* const kUso =
     "               kilobases apart (positions from DIR/variables.tsv; default 0, none)\n"
     "  --direction same\n"
     "               keep only the rows whose effects point the same way in every study\n"
+    "  --unfinished report a stopped, killed or partial run all the same, saying what\n"
+    "               is missing (a run still running, or one of other inputs, is not)\n"
     "  --help       this text\n"
     "\n"
     "With DIR/permutations.tsv (or all the part files of a split run) from\n"
-    "`trvx --permutations N`, every row gets its family-wise p-value p_fwer.\n";
+    "`trvx --permutations N`, every row gets its family-wise p-value p_fwer.\n"
+    "The run records in the output directory (trvx-run.log, or one per part) must say\n"
+    "that the run finished and read the inputs there now.\n";
 
 std::string G(double v) {
     char buf[kMaxTextoNumero];
@@ -79,6 +84,7 @@ bool ConDireccion(const CorridaInforme& c) {
 }
 
 struct Resumen {
+    std::string estado;  // the run's state, from its records
     std::string analisis, estudios, pruebas, umbral, resultados;
     std::vector<std::string> significacion;  // lines between the threshold and the results
     std::uint64_t omitidas = 0;              // rows that --gap and --direction left out
@@ -139,6 +145,7 @@ void EscribirTSV(FicheroProvisional& fichero, const Resumen& r, TablaInforme& ta
                  const std::vector<FilaInforme>& filas) {
     EscritorTSV t(fichero.Salida());
     t.Comentario("trvx report: " + r.analisis);
+    t.Comentario(r.estado);
     t.Comentario(r.estudios);
     t.Comentario(r.pruebas);
     t.Comentario("threshold per study: " + r.umbral);
@@ -226,6 +233,7 @@ struct OpcionesInforme {
     std::optional<std::int64_t> top;
     std::optional<double> distanciaKb;  // --gap
     bool mismaDireccion = false;        // --direction same
+    bool inacabada = false;             // --unfinished
 };
 
 OpcionesInforme LeerOpciones(const ArgumentosOrden& a) {
@@ -238,6 +246,7 @@ OpcionesInforme LeerOpciones(const ArgumentosOrden& a) {
         if (*d != "same") throw ErrorUso("--direction takes \"same\", not \"" + *d + "\"", kUso);
         o.mismaDireccion = true;
     }
+    o.inacabada = a.Tiene("unfinished");
     return o;
 }
 
@@ -272,7 +281,7 @@ std::vector<std::string> LineasSignificacion(const CorridaInforme& c, const Prue
 
 int OrdenInforme(const std::vector<std::string>& args) {
     const ArgumentosOrden a = AnalizarArgumentos(
-        args, {{"top", true}, {"gap", true}, {"direction", true}, {"help", false}}, 1, kUso);
+        args, {{"top", true}, {"gap", true}, {"direction", true}, {"unfinished", false}, {"help", false}}, 1, kUso);
     if (a.Tiene("help")) {
         std::fputs(kUso, stdout);
         return 0;
@@ -281,6 +290,9 @@ int OrdenInforme(const std::vector<std::string>& args) {
     const CorridaInforme c = CargarCorridaInforme(a.Posicionales().empty() ? "." : a.Posicionales()[0]);
     if (o.mismaDireccion && !ConDireccion(c))
         throw ErrorFatal("", "--direction: the rows of a " + DescribirAnalisis(c) + " have no effect direction");
+    // Refused before anything is loaded: results still being written, left
+    // by a run that did not finish, or made from other inputs.
+    const EstadoCorrida estado = ComprobarEstadoCorrida(c, o.inacabada);
 
     // The figures need the cases and controls only; the filter's verdicts
     // are read from its files. The study files are loaded first: holding
@@ -312,6 +324,7 @@ int OrdenInforme(const std::vector<std::string>& args) {
                                         ? LeerTamanosEstudios(rutaIndividuos, c.p)
                                         : TamanosDeFicheros(c.p);
     Resumen r = Resumir(c, e, *tabla, tamanos, vistas, filas.size(), o.top, sel, pr);
+    r.estado = estado.linea;
     r.significacion = LineasSignificacion(c, pr, perm, o, filtros);
     r.omitidas = filtros.PorDistancia() + filtros.PorDireccion();
     const VariablesInforme variables(c, catalogo, tablas, filas, e.columna,

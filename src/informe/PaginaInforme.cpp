@@ -10,6 +10,7 @@
 
 #include "control/ErrorFatal.h"
 
+#include "informe/EstadoCorrida.h"
 #include "informe/EstiloPagina.h"
 
 namespace trvx {
@@ -69,6 +70,14 @@ void EscribirCabeza(Pagina& p, const std::string& titulo) {
 
 void EscribirResumen(Pagina& p, const ContenidoPagina& c, const std::string& titulo) {
     p.Elemento("h1", titulo);
+    // Results of a run that did not finish: said before anything else.
+    for (const std::string& l : c.filas.comentarios)
+        if (l.rfind(kPrefijoInacabada, 0) == 0) {
+            p.Marca("\n");
+            p.Elemento("p id=\"unfinished\" role=\"alert\" style=\"background: #fff3cd; border: 2px solid #b45309; "
+                       "color: #7a2e00; font-weight: bold; padding: 0.6em 0.8em;\"",
+                       l);
+        }
     p.Marca("\n<section id=\"run\">\n<h2>The run</h2>\n<ul class=\"resumen\" id=\"summary\">\n");
     const auto& com = c.filas.comentarios;
     for (std::size_t i = 1; i < com.size(); ++i) {
