@@ -35,6 +35,8 @@ std::string TextoUso() {
            "exit status: 0 done; 1 failed (bad input, I/O, a worker); 2 usage\n";
 }
 
+std::string VersionPrograma() { return TRVX_VERSION; }
+
 std::string TextoVersion(const std::string& nucleos) {
     std::string t = "trvx " TRVX_VERSION "\n";
 #if defined(__clang__)

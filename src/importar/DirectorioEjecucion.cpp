@@ -9,7 +9,11 @@
 #include <new>
 #include <sys/stat.h>
 
+#include "control/Ayuda.h"
 #include "control/ErrorFatal.h"
+#include "control/ParametrosEntrada.h"
+#include "reparto/PuntoControl.h"
+#include "reparto/RegistroCorrida.h"
 #include "control/Memoria.h"
 
 namespace fs = std::filesystem;
@@ -157,8 +161,24 @@ void DirectorioEjecucion::EscribirTexto(const std::string& nombre, const std::st
     f.Cerrar();
 }
 
+void DirectorioEjecucion::EscribirRegistroImportado(const std::string& orden) {
+    // The fingerprint that a run in the directory takes: paths as
+    // DatosEntrada.txt names them, looked up from the directory.
+    const std::string base = temporal_.ruta + "/";
+    const ParametrosEntrada p = InterpretarParametros(LeerLineasParametros(base + "DatosEntrada.txt", ""));
+    const Configuracion cfg = ConfiguracionDe(p);
+    CabeceraRegistro c;
+    c.orden = orden;
+    c.version = "trvx " + VersionPrograma();
+    c.nucleo = "none (an import runs no scan)";
+    c.parte = "whole run";
+    c.numProcesos = cfg.NumProcesos;
+    c.huella = HuellaEntradas(p, cfg, "DatosEntrada.txt", base);
+    EscribirTexto(cfg.strRutaSalida + NombreRegistro({}), TextoCabecera(c) + "\n" + kFinImportada + "\n");
+}
+
 void DirectorioEjecucion::Terminar(const std::string& datosEntrada, const std::vector<Individuo>& individuos,
-                                   const std::string& registro) {
+                                   const std::string& registro, const std::string& orden) {
     for (Grupo& g : grupos_) g.fichero.Cerrar();
     variablesTsv_.Cerrar();
     std::string tsv = "study\tgroup\tposition\tFID\tIID\n";
@@ -174,6 +194,7 @@ void DirectorioEjecucion::Terminar(const std::string& datosEntrada, const std::v
     EscribirTexto("import.log", registro);
     // The parameters file last: a directory that has it is complete.
     EscribirTexto("DatosEntrada.txt", datosEntrada);
+    EscribirRegistroImportado(orden);
     ComprobarDestino(dir_);
     if (std::rename(temporal_.ruta.c_str(), dir_.c_str()) != 0)
         throw ErrorFatal("", "cannot rename " + temporal_.ruta + " to " + dir_ + ": " + std::strerror(errno));

@@ -36,12 +36,15 @@ public:
     std::int64_t Variables() const { return variables_; }
     std::int64_t Anchura(int grupo) const { return anchura_[grupo]; }
 
-    // Writes DatosEntrada.txt, individuals.tsv and import.log, closes every
-    // file (any write error throws) and renames the directory into place.
+    // Writes DatosEntrada.txt, individuals.tsv, import.log and the run
+    // record of a directory not run yet (`orden` is the import's command
+    // line), closes every file (any write error throws) and renames the
+    // directory into place.
     void Terminar(const std::string& datosEntrada, const std::vector<Individuo>& individuos,
-                  const std::string& registro);
+                  const std::string& registro, const std::string& orden);
 
 private:
+    void EscribirRegistroImportado(const std::string& orden);
     struct Grupo {
         std::vector<std::uint32_t> posiciones;
         std::string linea;  // anchura + '\n'

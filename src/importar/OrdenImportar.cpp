@@ -181,7 +181,7 @@ int OrdenImportar(const std::vector<std::string>& args) {
     const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
     const std::string registro =
         ComponerRegistro(args, o, *lector, fenotiposAusentes, reparto, rc, destino, segundos);
-    destino.Terminar(ComponerDatosEntrada(o.ajustes, r), individuos, registro);
+    destino.Terminar(ComponerDatosEntrada(o.ajustes, r), individuos, registro, LineaOrden(args));
     std::printf("trvx import: %s written: %lld variables, %zu studies\n", o.out.c_str(),
                 static_cast<long long>(r.variables), reparto.estudios.size());
     std::printf("next: trvx run %s, then trvx report %s\n", o.out.c_str(), o.out.c_str());

@@ -68,8 +68,7 @@ std::optional<RegistroCorrida> TomarRegistroLote(const ParametrosEntrada& p, con
     if (!registro) return registro;
     CabeceraRegistro c;
     c.orden = orden;
-    const std::string version = TextoVersion("");
-    c.version = version.substr(0, version.find('\n'));
+    c.version = "trvx " + VersionPrograma();
     c.nucleo = NucleoEnUso();
     c.parte = mpi ? std::to_string(coordinacion.NumPartes()) + " ranks (trvx-mpi, written by rank 0)"
               : opciones.numPartes > 1 ? std::to_string(opciones.parte) + " of " + std::to_string(opciones.numPartes)

@@ -178,7 +178,7 @@ RegistroCorrida::~RegistroCorrida() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-void RegistroCorrida::Empezar(const CabeceraRegistro& c) {
+std::string TextoCabecera(const CabeceraRegistro& c, const std::string& sinCerrojo) {
     std::string t = "trvx run record 1\n";
     t += "command: " + c.orden + "\n";
     t += "version: " + c.version + "\n";
@@ -187,11 +187,12 @@ void RegistroCorrida::Empezar(const CabeceraRegistro& c) {
     t += "pid: " + std::to_string(::getpid()) + "\n";
     t += "started: " + Ahora() + "\n";
     t += "part: " + c.parte + "\n";
-    if (!sinCerrojo_.empty()) t += "lock: none, " + sinCerrojo_ + "\n";
+    if (!sinCerrojo.empty()) t += "lock: none, " + sinCerrojo + "\n";
     t += "NumProcesos: " + std::to_string(c.numProcesos) + "\n";
-    t += "inputs:\n" + c.huella + "end";
-    Anadir(t);
+    return t + "inputs:\n" + c.huella + "end";
 }
+
+void RegistroCorrida::Empezar(const CabeceraRegistro& c) { Anadir(TextoCabecera(c, sinCerrojo_)); }
 
 void RegistroCorrida::Anadir(const std::string& linea) {
     if (fd_ < 0) return;

@@ -71,7 +71,7 @@ FinCorrida FinDe(std::string_view l) {
     if (l == "finished") return FinCorrida::kTerminada;
     if (Empieza(l, "stopped by ")) return FinCorrida::kDetenida;
     if (Empieza(l, "failed: ")) return FinCorrida::kFallida;
-    if (l == "imported, not run yet") return FinCorrida::kImportada;
+    if (l == kFinImportada) return FinCorrida::kImportada;
     return FinCorrida::kNinguno;
 }
 

@@ -100,6 +100,14 @@ struct CabeceraRegistro {
     std::string huella;  // fingerprint lines, each ending with "\n"
 };
 
+// The header's text (the first line to "end", without a line end after it),
+// for the process that calls it (its host, pid and the time now).
+// `sinCerrojo` says why the lock could not be taken; empty when it was.
+std::string TextoCabecera(const CabeceraRegistro& c, const std::string& sinCerrojo = "");
+
+// The end line of a run directory that an import wrote and nobody ran.
+inline constexpr const char* kFinImportada = "imported, not run yet";
+
 class RegistroCorrida {
 public:
     // Takes the record of run `p` in directory `dir` (ending with "/", named
