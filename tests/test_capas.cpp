@@ -23,6 +23,8 @@ const std::map<std::string, std::set<std::string>>& Permitidos() {
         {"salida", {"salida", "control"}},
         {"datos", {"datos", "control"}},
         {"reparto", {"reparto", "control"}},
+        // Pure functions of numbers, below the report and the permutations.
+        {"estadistica", {"estadistica"}},
     };
     return m;
 }

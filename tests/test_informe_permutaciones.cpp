@@ -16,27 +16,13 @@
 #include "informe/Permutaciones.h"
 #include "informe_apoyo.h"
 #include "informe_corrida.h"
+#include "informe_permutado.h"
 
 using namespace informe_apoyo;
 using namespace informe_corrida;
+using namespace informe_permutado;
 
 namespace {
-
-// A permutations file of the maxima `T` (texts as printed), whole or part K
-// of P, with the given input lines.
-std::string TextoPermutaciones(const std::vector<std::string>& T, const std::vector<std::string>& entradas,
-                               std::uint64_t semilla = 7, int K = 0, int P = 0) {
-    std::string t = "# trvx permutations 1\n# analysis: combination scan, hard kind, pairs (K = 2)\n";
-    t += "# permutations: " + std::to_string(T.size()) + "\n# seed: " + std::to_string(semilla) + "\n";
-    if (P > 0) t += "# part: " + std::to_string(K) + " of " + std::to_string(P) + "\n";
-    t += "# studies: 2\n# groups per permutation: 252\n";
-    for (const auto& l : entradas) t += "# input " + l + "\n";
-    t += "permutation\tmax_min_Z2\n";
-    for (std::size_t p = 1; p <= T.size(); ++p)
-        if (P == 0 || static_cast<int>((p - 1) % static_cast<std::size_t>(P)) + 1 == K)
-            t += std::to_string(p) + "\t" + T[p - 1] + "\n";
-    return t;
-}
 
 std::string ErrorDe(const std::string& texto) {
     try {
@@ -154,56 +140,6 @@ TEST(MaximosPermutados, TooFewPermutationsReachNoFivePercent) {
     EXPECT_EQ(*trvx::MaximosPermutados(std::vector<double>(19, 9.99999), 1).Nivel5(), 10.0);
     EXPECT_EQ(*trvx::MaximosPermutados(std::vector<double>(19, 0.0), 1).Nivel5(), 4.9406564584124654e-324);
     EXPECT_EQ(*trvx::MaximosPermutados(std::vector<double>(19, NAN), 1).Nivel5(), 0.0);
-}
-
-// ---- the report with the permutations of its run ----------------------------
-
-// A hard pair scan run with a checkpoint, whose header holds the fingerprint
-// of the inputs as the batch takes it in the run directory.
-struct CorridaPermutada {
-    Corrida run{{"pairs", 1, 0, 0, "1.0", 2, 0}};
-    std::vector<std::string> huella;
-
-    CorridaPermutada() {
-        const auto e = ap::EjecutarTrvxCon(run.dir.Ruta(), {"--checkpoint", "punto.txt"});
-        EXPECT_EQ(e.estado, 0) << e.errorEstandar;
-        const auto lineas = Lineas(ap::LeerFichero(run.dir / "punto.txt"));
-        for (std::size_t i = 1; i < lineas.size() && lineas[i] != "end"; ++i) huella.push_back(lineas[i]);
-    }
-    void Escribir(const std::string& nombre, const std::string& texto) { ap::EscribirFichero(run.dir / nombre, texto); }
-    void Partes(const std::vector<std::string>& T, int P, std::uint64_t semilla = 7) {
-        for (int K = 1; K <= P; ++K)
-            Escribir("permutations.part-" + std::to_string(K) + "-of-" + std::to_string(P) + ".tsv",
-                     TextoPermutaciones(T, huella, semilla, K, P));
-    }
-    void Quitar() {
-        std::vector<std::filesystem::path> quitar;
-        for (const auto& e : std::filesystem::directory_iterator(run.dir.Ruta())) {
-            const std::string n = e.path().filename().string();
-            if (n.rfind("permutations", 0) == 0 || n.rfind("report", 0) == 0) quitar.push_back(e.path());
-        }
-        for (const auto& q : quitar) std::filesystem::remove_all(q);
-    }
-};
-
-// report.tsv without the column p_fwer and the header lines on permutations.
-std::string SinPermutaciones(const std::string& texto) {
-    std::string r;
-    std::size_t columna = std::string::npos;
-    for (const std::string& l : Lineas(texto)) {
-        if (l.rfind("# permutations: ", 0) == 0 || l.rfind("# p_fwer = ", 0) == 0) continue;
-        if (l.rfind("# ", 0) == 0) {
-            r += l + "\n";
-            continue;
-        }
-        auto campos = Partir(l, '\t');
-        if (columna == std::string::npos)
-            columna = static_cast<std::size_t>(std::find(campos.begin(), campos.end(), "p_fwer") - campos.begin());
-        if (columna < campos.size()) campos.erase(campos.begin() + static_cast<std::ptrdiff_t>(columna));
-        for (std::size_t i = 0; i < campos.size(); ++i) r += (i ? "\t" : "") + campos[i];
-        r += "\n";
-    }
-    return r;
 }
 
 TEST(InformePermutaciones, EveryRowGetsItsFamilyWisePWholeOrFromTheParts) {

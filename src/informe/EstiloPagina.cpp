@@ -27,6 +27,8 @@ tbody tr:nth-child(even) { background: #fafafa; }
 td.barra { min-width: 14em; }
 td.barra span.barra { display: inline-block; height: 0.8em; background: #3b528b; vertical-align: middle;
                       margin-right: 0.4em; }
+p.aviso { color: #8a1c1c; background: #fdecea; border-left: 4px solid #c0392b; padding: 0.3em 0.6em; margin: 0.4em 0; }
+td[data-nota]::after { content: attr(data-nota); color: #6a1b9a; margin-left: 0.2em; }
 dl.lectura dt { font-weight: bold; margin-top: 0.6em; }
 dl.lectura dd { margin: 0.1em 0 0 1.2em; }
 )";

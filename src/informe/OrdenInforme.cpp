@@ -1,5 +1,6 @@
 #include "informe/OrdenInforme.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -8,6 +9,7 @@
 #include "control/LectorLineas.h"
 #include "control/LineaOrdenes.h"
 #include "informe/CatalogoVariables.h"
+#include "informe/ColaInforme.h"
 #include "informe/CorridaInforme.h"
 #include "informe/EstadoCorrida.h"
 #include "informe/FigurasInforme.h"
@@ -209,7 +211,8 @@ CatalogoVariables LeerCatalogo(const CorridaInforme& c) {
 // error in any keeps all from their names.
 void Escribir(const CorridaInforme& c, const Estadistico& e, const Resumen& r, TablaInforme& tabla,
               const std::vector<FilaInforme>& filas, const CatalogoVariables& catalogo,
-              const VariablesInforme& variables, const MaximosPermutados* perm) {
+              const VariablesInforme& variables, const MaximosPermutados* perm,
+              std::optional<AjustePagina> ajuste) {
     FicheroProvisional tsv(c.dir + "report.tsv"), svg(c.dir + "report.svg"),
         tsvVariables(c.dir + "report-variants.tsv"), html(c.dir + "report.html");
     EscribirTSV(tsv, r, tabla, filas);
@@ -219,9 +222,10 @@ void Escribir(const CorridaInforme& c, const Estadistico& e, const Resumen& r, T
     svg.Salida().Cerrar();
     tsvVariables.Salida().Cerrar();
     // The page is drawn from the files just written.
-    EscribirPaginaInforme(html.Salida(),
-                          LeerContenidoPagina(c.dir, tsv.Salida().Ruta(), filas.size(), svg.Salida().Ruta(),
-                                              VariantesPagina{tsvVariables.Salida().Ruta(), variables.Filas()}));
+    ContenidoPagina pagina = LeerContenidoPagina(c.dir, tsv.Salida().Ruta(), filas.size(), svg.Salida().Ruta(),
+                                                 VariantesPagina{tsvVariables.Salida().Ruta(), variables.Filas()});
+    pagina.ajuste = std::move(ajuste);
+    EscribirPaginaInforme(html.Salida(), pagina);
     html.Salida().Cerrar();
     tsv.Confirmar();
     svg.Confirmar();
@@ -306,10 +310,13 @@ int OrdenInforme(const std::vector<std::string>& args) {
         throw ErrorFatal("", "--gap needs the positions of the variables, from " + c.dir +
                                  "variables.tsv, which is not there");
     const std::optional<MaximosPermutados> perm = CargarPermutaciones(c);
+    std::optional<AjusteCola> cola;
+    if (perm) cola.emplace(*perm);
+    const AjusteCola* ajuste = cola && cola->Ajustado() ? &*cola : nullptr;
     const std::int64_t sel = LeerSeleccionadas(c);
     const PruebasRealizadas pr = ContarPruebas(c, sel);
     const std::unique_ptr<TablaInforme> tabla = CrearTablaInforme(c, catalogo, tablas);
-    tabla->FijarSignificacion({pr.pruebas, perm ? &*perm : nullptr});
+    tabla->FijarSignificacion({pr.pruebas, perm ? &*perm : nullptr, ajuste});
     FiltrosInforme filtros(catalogo, c.p.lngNumVariables, c.K, o.distanciaKb.value_or(0), o.mismaDireccion);
     Clasificacion clasificacion(o.top ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(*o.top)) : std::nullopt,
                                 &filtros);
@@ -326,10 +333,22 @@ int OrdenInforme(const std::vector<std::string>& args) {
     Resumen r = Resumir(c, e, *tabla, tamanos, vistas, filas.size(), o.top, sel, pr);
     r.estado = estado.linea;
     r.significacion = LineasSignificacion(c, pr, perm, o, filtros);
+    if (cola) {
+        // The fit's lines follow those of the permutations.
+        const auto despues = std::find_if(r.significacion.begin(), r.significacion.end(), [](const std::string& l) {
+            return l.rfind("p_fwer = ", 0) == 0;
+        });
+        const auto lineas = LineasCola(*cola, filas, c.p.intNumEstudios, pr.pruebas);
+        r.significacion.insert(despues == r.significacion.end() ? despues : despues + 1, lineas.begin(), lineas.end());
+    }
     r.omitidas = filtros.PorDistancia() + filtros.PorDireccion();
     const VariablesInforme variables(c, catalogo, tablas, filas, e.columna,
                                      [&](double v) { return tabla->TextoEstadistico(v); });
-    Escribir(c, e, r, *tabla, filas, catalogo, variables, perm ? &*perm : nullptr);
+    std::optional<AjustePagina> pagina;
+    if (ajuste)
+        pagina = PaginaCola(*ajuste, filas, c.p.intNumEstudios, pr.pruebas,
+                            [&](const FilaInforme& f) { return tabla->Etiqueta(f); });
+    Escribir(c, e, r, *tabla, filas, catalogo, variables, perm ? &*perm : nullptr, std::move(pagina));
     std::printf("report of %s: %s\n%s\n%sreport.tsv and %sreport.svg written\n", c.dir.c_str(), r.analisis.c_str(),
                 r.resultados.c_str(), c.dir.c_str(), c.dir.c_str());
     std::printf("%sreport-variants.tsv and %sreport.html written\n", c.dir.c_str(), c.dir.c_str());

@@ -109,9 +109,34 @@ void EscribirImagen(Pagina& p, std::string_view svg) {
     p.Marca("</figure>\n</section>\n");
 }
 
+// Notes on the cells of one column, row by row: the cell's title, marked.
+struct NotasColumna {
+    std::size_t columna = static_cast<std::size_t>(-1);
+    const std::vector<std::string>* notas = nullptr;
+};
+
+// The mark of a note on a p_fwer_ev: an extrapolation, the bound, both.
+std::string_view MarcaNota(std::string_view nota) {
+    const bool fuera = nota.find("above every permutation") != std::string_view::npos,
+               cota = nota.find("p_bonferroni") != std::string_view::npos;
+    return fuera && cota ? "\u2020\u2021" : fuera ? "\u2020" : "\u2021";
+}
+
+// A number cell with its note, the mark drawn by the style so that a sort
+// still reads the number.
+void CeldaConNota(Pagina& p, const std::string& valor, const std::string& nota) {
+    p.Marca("<td class=\"n\" data-nota=\"");
+    p.Marca(MarcaNota(nota));
+    p.Marca("\" title=\"");
+    p.Texto(nota);
+    p.Marca("\">");
+    p.Texto(valor);
+    p.Marca("</td>");
+}
+
 // A table of text fields; `barra`, when it names a column, draws each of
 // its values as a bar, as long against the largest as the value is.
-void EscribirTabla(Pagina& p, const TablaTexto& t, const char* id, std::size_t barra) {
+void EscribirTabla(Pagina& p, const TablaTexto& t, const char* id, std::size_t barra, const NotasColumna& n = {}) {
     double mayor = 0;
     if (barra < t.columnas.size())
         for (const auto& fila : t.filas)
@@ -121,10 +146,13 @@ void EscribirTabla(Pagina& p, const TablaTexto& t, const char* id, std::size_t b
     p.Marca("\">\n<thead><tr>");
     for (const std::string& col : t.columnas) p.Elemento("th scope=\"col\"", col);
     p.Marca("</tr></thead>\n<tbody>\n");
-    for (const auto& fila : t.filas) {
+    for (std::size_t r = 0; r < t.filas.size(); ++r) {
+        const auto& fila = t.filas[r];
         p.Marca("<tr>");
         for (std::size_t i = 0; i < fila.size(); ++i) {
-            if (i == barra && mayor > 0) {
+            if (i == n.columna && r < n.notas->size() && !(*n.notas)[r].empty()) {
+                CeldaConNota(p, fila[i], (*n.notas)[r]);
+            } else if (i == barra && mayor > 0) {
                 char ancho[32];
                 std::snprintf(ancho, sizeof ancho, "%.1f", 100.0 * std::max(0.0, std::atof(fila[i].c_str())) / mayor);
                 p.Marca("<td class=\"n barra\"><span class=\"barra\" style=\"width:");
@@ -152,8 +180,44 @@ void EscribirFilas(Pagina& p, const ContenidoPagina& c) {
                 " rows of report.tsv, in rank order; the rest are in the file.");
     if (n > 1) p.Texto(" Click a column head to sort by it; rank puts them back in order.");
     p.Marca("</p>\n");
-    if (!c.filas.columnas.empty()) EscribirTabla(p, c.filas, "rows", c.filas.columnas.size());
+    NotasColumna notas;
+    if (c.ajuste) notas = {c.filas.Columna("p_fwer_ev"), &c.ajuste->notas};
+    if (!c.filas.columnas.empty()) EscribirTabla(p, c.filas, "rows", c.filas.columnas.size(), notas);
+    if (c.ajuste && notas.columna < c.filas.columnas.size()) {
+        const auto& v = c.ajuste->notas;
+        const auto con = [&](const char* que) {
+            return std::any_of(v.begin(), v.end(), [&](const std::string& s) { return s.find(que) != s.npos; });
+        };
+        if (con("above every permutation"))
+            p.Marca("<p class=\"nota\" id=\"by-the-fit\">&#8224; above every permutation: by the fit. The row's "
+                    "min_Z2 is above the largest max_min_Z2, so its p_fwer_ev extrapolates the fitted Gumbel "
+                    "beyond the permutations.</p>\n");
+        if (con("p_bonferroni"))
+            p.Marca("<p class=\"nota\" id=\"by-the-bound\">&#8225; p_bonferroni is the smaller: the union bound "
+                    "under each study's own tail is below the fit's figure, and p_fwer_ev shows the bound.</p>\n");
+    }
     p.Marca("</section>\n");
+}
+
+void EscribirAjuste(Pagina& p, const AjustePagina& a) {
+    p.Marca("<section id=\"tail-fit\">\n<h2>The permutations' tail</h2>\n<p class=\"nota\">The maxima of the "
+            "permutations against the fitted Gumbel law, whose tail gives p_fwer_ev below what counting the "
+            "permutations can show (p_fwer stays the exact figure). Family-wise levels by the fit:</p>\n"
+            "<ul class=\"resumen\" id=\"tail-levels\">\n");
+    for (const std::string& l : a.niveles) {
+        p.Elemento("li", l);
+        p.Marca("\n");
+    }
+    p.Marca("</ul>\n");
+    for (const std::string& l : a.avisos) {
+        p.Elemento("p class=\"aviso\"", l);
+        p.Marca("\n");
+    }
+    p.Marca("<figure>\n");
+    std::string_view svg = a.svg;
+    if (svg.substr(0, 5) == "<?xml") svg.remove_prefix(std::min(svg.size(), svg.find("?>") + 3));
+    p.Marca(svg);
+    p.Marca("</figure>\n</section>\n");
 }
 
 void EscribirVariantes(Pagina& p, const TablaTexto& v, std::uint64_t total) {
@@ -240,6 +304,7 @@ void EscribirPaginaInforme(FicheroSalida& f, const ContenidoPagina& c) {
     EscribirCabeza(p, titulo);
     EscribirResumen(p, c, titulo);
     EscribirImagen(p, c.svg);
+    if (c.ajuste) EscribirAjuste(p, *c.ajuste);
     EscribirFilas(p, c);
     if (c.variantes) EscribirVariantes(p, *c.variantes, c.variantesInforme);
     EscribirLectura(p, c.variantes.has_value());

@@ -22,6 +22,16 @@ namespace trvx {
 inline constexpr std::size_t kFilasPagina = 1000;
 inline constexpr std::size_t kVariantesPagina = 50;
 
+// The extreme-value fit of the run's permutations, as the page shows it.
+struct AjustePagina {
+    std::string svg;                   // its picture
+    std::vector<std::string> niveles;  // "5%: min_Z2 >= A", ...
+    std::vector<std::string> avisos;   // what speaks against trusting it
+    // Per row of the page, in rank order: what its p_fwer_ev is when not the
+    // fit's own figure within the permutations ("" when it is).
+    std::vector<std::string> notas;
+};
+
 struct ContenidoPagina {
     TablaTexto filas;                     // report.tsv: its "# " lines and its strongest rows
     std::uint64_t filasInforme = 0;       // rows that report.tsv holds
@@ -29,6 +39,7 @@ struct ContenidoPagina {
     std::optional<TablaTexto> variantes;  // report-variants.tsv, its first rows
     std::uint64_t variantesInforme = 0;   // rows that report-variants.tsv holds
     std::vector<std::string> importacion;  // from the import's log: who was kept and left out
+    std::optional<AjustePagina> ajuste;    // the fit of the permutation maxima, when made
 };
 
 // `texto` with &, <, >, " and ' written as character references.

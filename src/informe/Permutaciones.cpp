@@ -217,20 +217,44 @@ std::optional<double> MaximosPermutados::Nivel5() const {
     const double t = numeros_[m];
     if (std::isinf(t) && t > 0) return std::nullopt;
     if (t <= 0) return std::numeric_limits<double>::denorm_min();
-    // The next figure that EscribirG can print above t: its six significant
-    // digits ("d.ddddde+XX"), the last one up.
+    return SiguienteFiguraImpresa(t);
+}
+
+double FiguraImpresa(double x) { return *Figura(TextoG(x)); }
+
+namespace {
+
+// The six significant digits of a positive t, as a mantissa 100000..999999
+// and a decimal exponent, moved by `paso` units of the last digit.
+double MoverFiguraImpresa(double t, long paso) {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.5e", t);
     long mantisa = (buf[0] - '0') * 100000L;
     for (int i = 2; i < 7; ++i) mantisa += (buf[i] - '0') * kPotencias[6 - i];
     int exponente = std::atoi(buf + 8);
-    if (++mantisa == 1000000) {
+    mantisa += paso;
+    if (mantisa == 1000000) {
         mantisa = 100000;
         ++exponente;
+    } else if (mantisa == 99999) {
+        mantisa = 999999;
+        --exponente;
     }
     std::snprintf(buf, sizeof buf, "%ld.%05lde%d", mantisa / 100000, mantisa % 100000, exponente);
-    const double x = std::strtod(buf, nullptr);
+    return std::strtod(buf, nullptr);
+}
+
+}  // namespace
+
+double SiguienteFiguraImpresa(double t) {
+    // Its six significant digits ("d.ddddde+XX"), the last one up.
+    const double x = MoverFiguraImpresa(t, 1);
     return x > t ? x : std::nextafter(t, INFINITY);
+}
+
+double AnteriorFiguraImpresa(double t) {
+    const double x = MoverFiguraImpresa(t, -1);
+    return x < t ? x : std::nextafter(t, 0.0);
 }
 
 std::string MaximosPermutados::Linea() const {

@@ -70,6 +70,8 @@ public:
     // "permutations: N (seed S); family-wise 5%: min_Z2 >= X", or, out of
     // reach, what the smallest p_fwer is.
     std::string Linea() const;
+    // The maxima that are numbers (inf among them), largest first.
+    const std::vector<double>& Numeros() const { return numeros_; }
 
 private:
     // Permutations whose printed maximum >= x.
@@ -78,6 +80,13 @@ private:
     std::uint64_t n_ = 0, semilla_ = 0;
     std::vector<double> numeros_;  // the maxima that are numbers, largest first
 };
+
+// A figure as the report prints it, read back.
+double FiguraImpresa(double x);
+// The next figure that the report can print above, and below, a printed
+// figure t > 0 (six significant digits).
+double SiguienteFiguraImpresa(double t);
+double AnteriorFiguraImpresa(double t);
 
 // The permutations of the run in c.dir: permutations.tsv, or without it every
 // part file of one split run; nullopt when there is none. Throws ErrorFatal

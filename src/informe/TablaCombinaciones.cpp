@@ -4,6 +4,7 @@
 // prints for the same combination and groups.
 #include "informe/TablasAnalisis.h"
 
+#include "informe/AjusteCola.h"
 #include "informe/LectorResultados.h"
 #include "informe/Permutaciones.h"
 #include "informe/Significacion.h"
@@ -75,6 +76,7 @@ public:
         t.Texto("p_joint");
         t.Texto("p_bonferroni");
         if (sig_.permutaciones) t.Texto("p_fwer");
+        if (sig_.ajuste) t.Texto("p_fwer_ev");
         t.Texto("direction");
         if (c_.Filtro()) t.Texto("filter");
     }
@@ -102,8 +104,10 @@ public:
         t.RealG(f.clave);
         const double conjunto = ValorPConjunto(f.clave, ctx_.S);
         t.RealG(conjunto);
-        t.RealG(ValorPBonferroni(conjunto, sig_.pruebas));
+        const double bonferroni = ValorPBonferroni(conjunto, sig_.pruebas);
+        t.RealG(bonferroni);
         if (sig_.permutaciones) t.RealG(sig_.permutaciones->Pfwer(f.clave));
+        if (sig_.ajuste) t.RealG(sig_.ajuste->Evaluar(f.clave, bonferroni).p);
         t.Texto(f.opuesta ? "opposite" : "same");
         if (c_.Filtro()) EscribirVeredicto(t, f.veredicto);
     }

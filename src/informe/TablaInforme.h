@@ -43,11 +43,13 @@ struct Estadistico {
 Estadistico EstadisticoDe(const CorridaInforme& c);
 
 class MaximosPermutados;
+class AjusteCola;
 
 // What the significance columns of the combination rows need.
 struct SignificacionInforme {
     double pruebas = 0;  // genotype groups tested, the count the header prints
     const MaximosPermutados* permutaciones = nullptr;  // the run's permutations, when read
+    const AjusteCola* ajuste = nullptr;                // their extreme-value fit, when made
 };
 
 class TablaInforme {

@@ -18,24 +18,10 @@
 #include <vector>
 
 #include "datos/TablaGenotipos.h"
+#include "estadistica/SplitMix64.h"
 #include "escaneo/nucleos/TablaEntrelazada.h"
 
 namespace trvx {
-
-class SplitMix64 {
-public:
-    explicit SplitMix64(std::uint64_t estado) : estado_(estado) {}
-    std::uint64_t Siguiente() {
-        estado_ += 0x9E3779B97F4A7C15ULL;
-        std::uint64_t z = estado_;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-
-private:
-    std::uint64_t estado_;
-};
 
 // The generator of study s in permutation p.
 SplitMix64 GeneradorPermutacion(std::uint64_t semilla, std::uint64_t p, std::uint64_t s);
