@@ -4,18 +4,8 @@
 #include <cmath>
 
 #include "informe/Permutaciones.h"
-#include "salida/FormatoNumerico.h"
 
 namespace trvx {
-
-namespace {
-
-std::string G(double v) {
-    char buf[kMaxTextoNumero];
-    return std::string(buf, EscribirG(buf, v));
-}
-
-}  // namespace
 
 AjusteCola::AjusteCola(const MaximosPermutados& m) : n_(m.N()) {
     const std::vector<double>& numeros = m.Numeros();
@@ -30,7 +20,7 @@ AjusteCola::AjusteCola(const MaximosPermutados& m) : n_(m.N()) {
         motivo_ = sin + std::to_string(infinitos) + " of the maxima are inf; no p_fwer_ev";
     } else if (ordenados_.front() == ordenados_.back()) {
         motivo_ = sin + "all " + std::to_string(ordenados_.size()) + " maxima with a number are " +
-                  G(ordenados_.front()) + ", a scale of 0; no p_fwer_ev";
+                  TextoFigura(ordenados_.front()) + ", a scale of 0; no p_fwer_ev";
     } else {
         gumbel_ = AjustarGumbel(ordenados_);
         if (!gumbel_) {
@@ -45,30 +35,30 @@ AjusteCola::AjusteCola(const MaximosPermutados& m) : n_(m.N()) {
 std::vector<std::string> AjusteCola::Lineas() const {
     if (!Ajustado()) return {motivo_};
     const std::string n = std::to_string(ordenados_.size());
-    std::string ajuste = "extreme-value fit of the " + n + " maxima: Gumbel location " + G(gumbel_->mu) +
-                         ", scale " + G(gumbel_->beta) + "; GEV shape ";
-    ajuste += gev_ ? G(gev_->xi) + " (se " + G(gev_->seXi) + ")" : std::string("failed");
-    ajuste += "; goodness of fit (Anderson-Darling) A2 = " + G(bondad_.a2) + ", p = " + G(bondad_.p);
+    std::string ajuste = "extreme-value fit of the " + n + " maxima: Gumbel location " + TextoFigura(gumbel_->mu) +
+                         ", scale " + TextoFigura(gumbel_->beta) + "; GEV shape ";
+    ajuste += gev_ ? TextoFigura(gev_->xi) + " (se " + TextoFigura(gev_->seXi) + ")" : std::string("failed");
+    ajuste += "; goodness of fit (Anderson-Darling) A2 = " + TextoFigura(bondad_.a2) + ", p = " + TextoFigura(bondad_.p);
     std::string niveles = "family-wise levels by the fit: ";
     for (const NivelCola& l : kNivelesCola) {
         if (l.alfa != kNivelesCola[0].alfa) niveles += "; ";
         const std::optional<double> a = Nivel(l.alfa);
-        niveles += std::string(l.nombre) + " " + (a ? "min_Z2 >= " + G(*a) : std::string("out of reach"));
+        niveles += std::string(l.nombre) + " " + (a ? "min_Z2 >= " + TextoFigura(*a) : std::string("out of reach"));
     }
     std::vector<std::string> r = {
         ajuste, niveles,
         "p_fwer_ev = the smaller of p_bonferroni and (" + n + " / " + std::to_string(n_) +
-            ") x (1 - F(min_Z2)), F the fitted Gumbel; above the largest max_min_Z2 (" + G(ordenados_.back()) +
+            ") x (1 - F(min_Z2)), F the fitted Gumbel; above the largest max_min_Z2 (" + TextoFigura(ordenados_.back()) +
             ") by the fit alone"};
     if (!gev_) r.push_back("the GEV fit did not converge: the shape of the tail is not checked");
     if (Rechazado())
-        r.push_back("the extreme-value fit is rejected: goodness of fit p = " + G(bondad_.p) +
+        r.push_back("the extreme-value fit is rejected: goodness of fit p = " + TextoFigura(bondad_.p) +
                     " < 0.01; p_fwer_ev and the levels by the fit are not to be trusted");
     return r;
 }
 
 std::string AjusteCola::LineaPiso() {
-    return "figures of " + G(kPisoCola) + " in p_fwer_ev are floors: the figure is smaller still";
+    return "figures of " + TextoFigura(kPisoCola) + " in p_fwer_ev are floors: the figure is smaller still";
 }
 
 double AjusteCola::PorAjuste(double minZ2) const {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "informe/GraficoCola.h"
+#include "informe/Permutaciones.h"
 #include "informe/Significacion.h"
-#include "salida/FormatoNumerico.h"
 
 namespace trvx {
 
@@ -13,11 +13,6 @@ namespace {
 
 // The rows the picture marks.
 constexpr std::size_t kFilasMarcadas = 5;
-
-std::string G(double v) {
-    char buf[kMaxTextoNumero];
-    return std::string(buf, EscribirG(buf, v));
-}
 
 }  // namespace
 
@@ -39,10 +34,10 @@ AjustePagina PaginaCola(const AjusteCola& a, const std::vector<FilaInforme>& fil
     AjustePagina p;
     for (const NivelCola& l : kNivelesCola) {
         const std::optional<double> x = a.Nivel(l.alfa);
-        p.niveles.push_back(std::string(l.nombre) + ": " + (x ? "min_Z2 >= " + G(*x) : std::string("out of reach")));
+        p.niveles.push_back(std::string(l.nombre) + ": " + (x ? "min_Z2 >= " + TextoFigura(*x) : std::string("out of reach")));
     }
     if (a.Rechazado())
-        p.avisos.push_back("The fit is rejected: its goodness of fit (Anderson-Darling) p = " + G(a.Bondad().p) +
+        p.avisos.push_back("The fit is rejected: its goodness of fit (Anderson-Darling) p = " + TextoFigura(a.Bondad().p) +
                            " is below 0.01. Read p_fwer_ev and these levels with care; p_fwer stays exact.");
     if (!a.LeyGev())
         p.avisos.push_back("The GEV fit did not converge (its shape is printed as failed): the check that the "

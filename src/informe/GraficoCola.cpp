@@ -11,8 +11,8 @@ namespace trvx {
 
 namespace {
 
-constexpr double kAncho = 860, kAlto = 470;
-constexpr double kIzq = 78, kDer = 200, kArriba = 78, kAbajo = 56;  // margins
+constexpr double kAncho = 860, kAlto = 540;
+constexpr double kIzq = 78, kDer = 170, kArriba = 70, kAbajo = 118;  // margins
 constexpr double kPisoDibujo = 1e-15;                              // the lowest share drawn
 constexpr const char* kPuntos = "#5b9bd5";
 constexpr const char* kCurva = "#c0392b";
@@ -56,7 +56,7 @@ void Ejes(GraficoSVG& g, const Escala& e) {
         g.Linea(e.X(m), abajo, e.X(m), abajo + 5, "#555555");
         g.Texto(e.X(m), abajo + 19, TextoMarca(m), 11, "middle");
     }
-    g.Texto((kIzq + derecha) / 2, kAlto - 12, "weakest-study Z\xC2\xB2 (max_min_Z2 of a permutation, min_Z2 of a row)",
+    g.Texto((kIzq + derecha) / 2, abajo + 38, "weakest-study Z\xC2\xB2 (max_min_Z2 of a permutation, min_Z2 of a row)",
             12, "middle");
     const int paso = e.lg0 - e.lg1 > 8 ? 2 : 1;
     for (int l = 0; l >= static_cast<int>(e.lg1); l -= paso) {
@@ -107,8 +107,11 @@ void Niveles(GraficoSVG& g, const AjusteCola& a, const Escala& e) {
     }
 }
 
+// The rows on the fitted tail, numbered, with their names listed under the
+// picture; hollow and dashed where they lie above every permutation.
 void Filas(GraficoSVG& g, const AjusteCola& a, const Escala& e, const std::vector<FilaCola>& filas) {
     const double abajo = kAlto - kAbajo, mayor = a.Ordenados().back();
+    std::string lista[2];
     int i = 0;
     for (const FilaCola& f : filas) {
         if (!std::isfinite(f.minZ2)) continue;
@@ -116,29 +119,31 @@ void Filas(GraficoSVG& g, const AjusteCola& a, const Escala& e, const std::vecto
         const bool porAjuste = f.minZ2 > mayor;
         g.Linea(x, abajo, x, y, kFilas, 1.4, porAjuste ? "4,3" : "");
         g.Circulo(x, y, 4.5, porAjuste ? "#ffffff" : kFilas, 1, kFilas, 1.6);
-        const std::string texto = f.etiqueta + " (" + Breve(f.minZ2) + (f.minZ2 > e.x1 ? ", off the scale)" : ")");
-        g.Texto(x - 6, y - 8 - 13.0 * (i % 3), texto, 10.5, "end", kFilas, false, 0, true);
-        ++i;
+        const std::string numero = std::to_string(++i);
+        g.Texto(x + 6, y + 14 + 12.0 * ((i - 1) % 3), numero, 11, "start", kFilas, true, 0, true);
+        std::string& l = lista[i <= 3 ? 0 : 1];
+        l += (l.empty() ? "" : "  \xC2\xB7  ") + numero + " " + f.etiqueta + " (" + Breve(f.minZ2) +
+             (f.minZ2 > e.x1 ? ", off the scale" : "") + ")";
     }
+    for (int k = 0; k < 2; ++k)
+        if (!lista[k].empty())
+            g.Texto(kIzq, kAlto - 34 + 16.0 * k, (k == 0 ? "strongest rows: " : "") + lista[k], 11, "start", kFilas);
 }
 
 void Leyenda(GraficoSVG& g, const AjusteCola& a) {
-    const double x = kAncho - kDer + 8;
-    double y = kArriba + 180;
-    g.Circulo(x + 6, y - 4, 3, kPuntos);
-    g.Texto(x + 16, y, "permutation maxima", 11);
-    y += 18;
-    g.Linea(x, y - 4, x + 12, y - 4, kCurva, 2);
-    g.Texto(x + 16, y, "fitted Gumbel", 11);
-    y += 18;
-    g.Circulo(x + 6, y - 4, 4, kFilas, 1, kFilas, 1.4);
-    g.Texto(x + 16, y, "strongest rows", 11);
-    y += 18;
-    g.Circulo(x + 6, y - 4, 4, "#ffffff", 1, kFilas, 1.4);
-    g.Texto(x + 16, y, "above every permutation:", 11);
-    g.Texto(x + 16, y + 14, "by the fit", 11);
-    y += 36;
-    if (a.Rechazado()) g.Texto(x, y, "the fit is rejected", 11, "start", kCurva, true);
+    double x = kIzq, y = kAlto - kAbajo + 62;
+    g.Circulo(x + 4, y - 4, 3, kPuntos);
+    g.Texto(x + 12, y, "permutation maxima", 11);
+    x += 140;
+    g.Linea(x, y - 4, x + 14, y - 4, kCurva, 2);
+    g.Texto(x + 20, y, "fitted Gumbel, (n / N) (1 - F)", 11);
+    x += 200;
+    g.Circulo(x + 4, y - 4, 4, kFilas, 1, kFilas, 1.4);
+    g.Texto(x + 12, y, "a row", 11);
+    x += 60;
+    g.Circulo(x + 4, y - 4, 4, "#ffffff", 1, kFilas, 1.4);
+    g.Texto(x + 12, y, "above every permutation: by the fit", 11);
+    if (a.Rechazado()) g.Texto(kAncho - kDer + 6, kArriba + 12, "the fit is rejected", 11, "start", kCurva, true);
 }
 
 }  // namespace

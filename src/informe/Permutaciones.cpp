@@ -220,6 +220,7 @@ std::optional<double> MaximosPermutados::Nivel5() const {
     return SiguienteFiguraImpresa(t);
 }
 
+std::string TextoFigura(double x) { return TextoG(x); }
 double FiguraImpresa(double x) { return *Figura(TextoG(x)); }
 
 namespace {

@@ -81,7 +81,8 @@ private:
     std::vector<double> numeros_;  // the maxima that are numbers, largest first
 };
 
-// A figure as the report prints it, read back.
+// A figure as the report prints it, and that text read back.
+std::string TextoFigura(double x);
 double FiguraImpresa(double x);
 // The next figure that the report can print above, and below, a printed
 // figure t > 0 (six significant digits).

@@ -134,4 +134,23 @@ TEST(Mpi, TwoRanksWriteThePermutationsFileOfOneProcess) {
     EXPECT_FALSE(Existe(d / "permutations.part-1-of-2.tsv"));
 }
 
+// The report over the permutations that ranks gathered: the same figures,
+// the extreme-value fit's among them, as over those of one process.
+TEST(Mpi, TheReportOverRanksPermutationsIsThatOfOneProcessFitIncluded) {
+    DirectorioTemporal d;
+    PrepararRun(d.Ruta(), CasosRun()[0], 7);
+    ASSERT_EQ(EjecutarTrvxLinea(d).estado, 0);
+    ASSERT_EQ(EjecutarTrvxLinea(d, "--permutations 60 --seed 4").estado, 0);
+    ASSERT_EQ(EjecutarTrvxLinea(d, "report").estado, 0);
+    const std::string solo = LeerFichero(d / "report.tsv");
+    EXPECT_NE(solo.find("\tp_fwer\tp_fwer_ev\t"), std::string::npos);
+    EXPECT_NE(solo.find("\n# extreme-value fit of the "), std::string::npos);
+    std::filesystem::remove(d / "permutations.tsv");
+    std::filesystem::remove(d / "report.tsv");
+    const auto r = Mpirun(d, 3, "--permutations 60 --seed 4");
+    ASSERT_EQ(r.estado, 0) << r.errorEstandar;
+    ASSERT_EQ(EjecutarTrvxLinea(d, "report").estado, 0);
+    EXPECT_EQ(LeerFichero(d / "report.tsv"), solo);
+}
+
 }  // namespace
