@@ -202,6 +202,11 @@ TEST(AjusteGev, IsTheMaximumOfItsLikelihoodWithTheObservedInformationsError) {
     EXPECT_NEAR(trvx::LogVerosimilitudGev(x, 3, 0.5, 0), trvx::LogVerosimilitudGumbel(x, {3, 0.5}), 1e-9);
     EXPECT_NEAR(trvx::LogVerosimilitudGev(x, 3, 0.5, 1e-9), trvx::LogVerosimilitudGev(x, 3, 0.5, 0), 1e-6);
     EXPECT_FALSE(trvx::AjustarGev(std::vector<double>(60, 1.0)).has_value());
+    // A mass at the largest value: the likelihood grows without end as xi
+    // falls below -1, and there is no fit.
+    std::vector<double> tope;
+    for (int i = 0; i < 200; ++i) tope.push_back(i < 150 ? i / 150.0 : 1.0);
+    EXPECT_FALSE(trvx::AjustarGev(tope).has_value());
 }
 
 TEST(AndersonDarling, TheStatisticIsItsSumAndTheBootstrapTellsFitFromMisfit) {

@@ -263,6 +263,20 @@ TEST(InformeCola, ARejectedFitAndRowsFarAboveAreToldOnThePage) {
     std::string html = ap::LeerFichero(cp.run.dir / "report.html");
     EXPECT_NE(html.find("<p class=\"aviso\">The fit is rejected"), std::string::npos);
 
+    // A quarter of the maxima on the largest one: the GEV's likelihood has
+    // no proper maximum, and its shape is printed as failed.
+    std::vector<std::string> tope;
+    for (int i = 0; i < 200; ++i) tope.push_back(TextoG(i < 150 ? 2 + i / 150.0 : 3.0));
+    cp.Quitar();
+    cp.Escribir("permutations.tsv", TextoPermutaciones(tope, cp.huella));
+    ASSERT_EQ(cp.run.Informar().estado, 0);
+    inf = LeerInforme(cp.run.dir / "report.tsv");
+    EXPECT_NE(LineaQueEmpieza(inf, "extreme-value fit of the 200 maxima: ").find("; GEV shape failed; goodness of fit"),
+              std::string::npos);
+    EXPECT_NE(LineaQueEmpieza(inf, "the GEV fit did not converge"), "");
+    html = ap::LeerFichero(cp.run.dir / "report.html");
+    EXPECT_NE(html.find("<p class=\"aviso\">The GEV fit did not converge"), std::string::npos);
+
     // Maxima far below every row: each row's figure is the fit's
     // extrapolation, below 1/(N + 1), the strongest at the floor.
     cp.Quitar();

@@ -1,6 +1,5 @@
 #include "informe/ColaInforme.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "informe/GraficoCola.h"
@@ -23,8 +22,9 @@ FiguraCola FiguraFila(const AjusteCola& a, const FilaInforme& f, std::int32_t S,
 std::vector<std::string> LineasCola(const AjusteCola& a, const std::vector<FilaInforme>& filas, std::int32_t S,
                                     double pruebas) {
     std::vector<std::string> r = a.Lineas();
-    if (a.Ajustado() && std::any_of(filas.begin(), filas.end(),
-                                    [&](const FilaInforme& f) { return FiguraFila(a, f, S, pruebas).piso; }))
+    // p_fwer_ev falls as min_Z2 grows, and the rows are ranked by min_Z2,
+    // strongest first: when any row is at the floor, the first one is.
+    if (a.Ajustado() && !filas.empty() && FiguraFila(a, filas.front(), S, pruebas).piso)
         r.push_back(AjusteCola::LineaPiso());
     return r;
 }

@@ -16,7 +16,8 @@ namespace trvx {
 // `pruebas` genotype groups as its column is.
 FiguraCola FiguraFila(const AjusteCola& a, const FilaInforme& f, std::int32_t S, double pruebas);
 
-// The fit's header lines, and the line on floors when a row of `filas` has one.
+// The fit's header lines, and the line on floors when a row of `filas`
+// (ranked, strongest first) has one.
 std::vector<std::string> LineasCola(const AjusteCola& a, const std::vector<FilaInforme>& filas, std::int32_t S,
                                     double pruebas);
 
