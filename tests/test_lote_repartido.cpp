@@ -157,21 +157,13 @@ TEST(CheckpointLote, ChangedInputsAreRefusedNamingTheFile) {
 // A run long enough to be stopped while its workers work.
 void PrepararLargo(const DirectorioTemporal& d) { PrepararRun(d.Ruta(), CasosRun()[1], 4, 400, 200); }
 
-// Waits until the driver has `n` workers alive.
-void EsperarTrabajadores(const ProcesoLanzado& run, std::size_t n) {
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (run.Hijos().size() < n && std::chrono::steady_clock::now() < limite)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_GE(run.Hijos().size(), n);
-}
-
 TEST(Parada, StopSignalEndsTheRunNonZeroWithNoWorkerLeft) {
     HacerseRecolector();
     for (int senal : {SIGTERM, SIGINT}) {
         DirectorioTemporal d;
         PrepararLargo(d);
         ProcesoLanzado run(d.Ruta(), {BinarioTrvx(), "--max-workers", "4"});
-        EsperarTrabajadores(run, 4);
+        ASSERT_TRUE(EsperarTrabajadores(run, 4));
         run.Senal(senal);
         EXPECT_EQ(run.Esperar(), 1) << strsignal(senal);
         // The driver ended after its workers: none is left to the reaper.
@@ -188,7 +180,7 @@ TEST(Parada, WorkersDieWithADriverKilledOutright) {
     DirectorioTemporal d;
     PrepararLargo(d);
     ProcesoLanzado run(d.Ruta(), {BinarioTrvx(), "--max-workers", "4"});
-    EsperarTrabajadores(run, 4);
+    ASSERT_TRUE(EsperarTrabajadores(run, 4));
     run.Senal(SIGKILL);
     EXPECT_EQ(run.Esperar(), 128 + SIGKILL);
     const auto restos = HuerfanosVivos(20);

@@ -86,6 +86,7 @@ void MostrarProgreso(std::uint64_t hecho, std::uint64_t total, double segundos, 
     // driver died before the request was made.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != driver) TerminarHijo(1);
+    if (opciones.alNacer) opciones.alNacer();
     ContadorProgreso progreso(celda, prestados);
     int estado = 0;
     try {

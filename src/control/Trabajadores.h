@@ -72,6 +72,8 @@ struct OpcionesTrabajadores {
     // Called in worker k's process after its body returned without error
     // (its files are closed); an exception from it fails the worker.
     std::function<void(int k)> alTerminar = nullptr;
+    // Called first in each worker's process, just after the fork.
+    std::function<void()> alNacer = nullptr;
     // Called in the driver as each worker it started ends: its number,
     // whether it ended with status 0, and how it ended in words ("worker 3
     // finished", "worker 3 exited with status 1").

@@ -3,6 +3,7 @@
 // (DatosEntrada.txt read from that directory, relative paths in it taken from
 // there), and which analysis those parameters name.
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "control/ParametrosEntrada.h"
@@ -25,6 +26,11 @@ struct CorridaInforme {
     bool difuso = false;      // fuzzy kind: a record is all 3^K groups of its combination
     bool simultaneo = false;  // conditional analysis, simultaneous variant
     int trabajadores = 1;     // numbered result files the analysis writes
+    // An unfinished run reported all the same: the files of these workers
+    // are left out (they may end anywhere), and a worker's file that is not
+    // there (its part never ran) holds nothing.
+    std::set<std::int32_t> omitidos;
+    bool faltantesVacios = false;
 
     bool Filtro() const { return cfg.Filtro(); }
 };

@@ -128,7 +128,7 @@ EstadoCorrida ComprobarEstadoCorrida(const CorridaInforme& c, bool inacabada) {
     if (registros.empty())
         return {"run state unknown: " + salida +
                     " holds no run record (results of a run from before run records, or put there by hand)",
-                false};
+                false, {}};
     // The fingerprint that the batch takes in the run directory. An input
     // that cannot be looked at is named by the loader that reads it next.
     std::optional<std::vector<std::string>> ahora;
@@ -145,14 +145,18 @@ EstadoCorrida ComprobarEstadoCorrida(const CorridaInforme& c, bool inacabada) {
         const std::int32_t n = registros.front().parte.numPartes;
         return {registros.front().parte.entera ? "run state: finished"
                                                : "run state: finished, all " + std::to_string(n) + " parts",
-                false};
+                false, {}};
     }
     std::string todas;
     for (const std::string& f : faltas) todas += (todas.empty() ? "" : "; ") + f;
     if (!inacabada)
         throw ErrorFatal("", "the results in " + salida + " are not whole: " + todas +
                                  " (--unfinished reports them all the same)");
-    return {kPrefijoInacabada + todas, true};
+    EstadoCorrida e{kPrefijoInacabada + todas, true, {}};
+    for (const Leido& l : registros)
+        if (!l.registro.tandas.empty())
+            for (const std::int32_t k : l.registro.tandas.back().Pendientes()) e.pendientes.insert(k);
+    return e;
 }
 
 }  // namespace trvx

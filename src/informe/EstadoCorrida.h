@@ -3,6 +3,8 @@
 // the output directory say of the run that wrote them. A report of results
 // that are still being written, that a stopped, failed or killed run left,
 // that lack a part, or that other inputs made, is refused.
+#include <cstdint>
+#include <set>
 #include <string>
 
 #include "informe/CorridaInforme.h"
@@ -14,6 +16,7 @@ namespace trvx {
 struct EstadoCorrida {
     std::string linea;
     bool inacabada = false;  // reported with --unfinished although not whole
+    std::set<std::int32_t> pendientes;  // workers that did not finish, whose files are left out
 };
 
 // Reads the records of c's output directory. Throws ErrorFatal (status 1)

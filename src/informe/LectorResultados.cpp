@@ -80,6 +80,9 @@ bool LectorResultados::Siguiente(LineaResultado& r) {
         if (!res_) {
             if (trabajador_ >= c_.trabajadores) return false;
             ++trabajador_;
+            if (c_.omitidos.count(trabajador_) ||
+                (c_.faltantesVacios && !PresenteEnCorrida(RutaTrabajador(c_.cfg, nombres_.resultados, trabajador_))))
+                continue;
             AbrirTrabajador();
         }
         std::string_view linea;

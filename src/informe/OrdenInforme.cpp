@@ -291,12 +291,14 @@ int OrdenInforme(const std::vector<std::string>& args) {
         return 0;
     }
     const OpcionesInforme o = LeerOpciones(a);
-    const CorridaInforme c = CargarCorridaInforme(a.Posicionales().empty() ? "." : a.Posicionales()[0]);
+    CorridaInforme c = CargarCorridaInforme(a.Posicionales().empty() ? "." : a.Posicionales()[0]);
     if (o.mismaDireccion && !ConDireccion(c))
         throw ErrorFatal("", "--direction: the rows of a " + DescribirAnalisis(c) + " have no effect direction");
     // Refused before anything is loaded: results still being written, left
     // by a run that did not finish, or made from other inputs.
     const EstadoCorrida estado = ComprobarEstadoCorrida(c, o.inacabada);
+    c.omitidos = estado.pendientes;
+    c.faltantesVacios = estado.inacabada;
 
     // The figures need the cases and controls only; the filter's verdicts
     // are read from its files. The study files are loaded first: holding

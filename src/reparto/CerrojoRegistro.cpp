@@ -194,6 +194,11 @@ std::string TextoCabecera(const CabeceraRegistro& c, const std::string& sinCerro
 
 void RegistroCorrida::Empezar(const CabeceraRegistro& c) { Anadir(TextoCabecera(c, sinCerrojo_)); }
 
+void RegistroCorrida::SoltarEnHijo() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
 void RegistroCorrida::Anadir(const std::string& linea) {
     if (fd_ < 0) return;
     const std::string t = linea + "\n";

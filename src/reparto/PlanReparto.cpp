@@ -42,6 +42,8 @@ bool PlanReparto::Ejecutar(OpcionesTrabajadores opciones, const std::vector<doub
     };
     senal_ = 0;
     opciones.senal = &senal_;
+    // A worker keeps no hold on the record's lock: a killed driver frees it.
+    if (registro_) opciones.alNacer = [r = registro_] { r->SoltarEnHijo(); };
     if (puntoControl_) {
         const PuntoControl* pc = &*puntoControl_;
         const auto dato = dato_;

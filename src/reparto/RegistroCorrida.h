@@ -132,6 +132,9 @@ public:
     // once on standard error; the run goes on.
     void Anadir(const std::string& linea);
     const std::string& Ruta() const { return ruta_; }
+    // In a forked child: closes the child's descriptor, so that the lock
+    // (which the driver keeps) goes with the driver alone.
+    void SoltarEnHijo();
 
 private:
     RegistroCorrida() = default;

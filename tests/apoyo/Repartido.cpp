@@ -146,6 +146,13 @@ bool ProcesoLanzado::Terminado() {
     return true;
 }
 
+bool EsperarTrabajadores(const ProcesoLanzado& run, std::size_t n) {
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (run.Hijos().size() < n && std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return run.Hijos().size() >= n;
+}
+
 void HacerseRecolector() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
 
 std::vector<pid_t> HuerfanosVivos(double segundos) {

@@ -59,6 +59,10 @@ private:
     int estado_ = 0;
 };
 
+// Waits up to a minute until `run` has `n` workers alive; false when it
+// never had.
+bool EsperarTrabajadores(const ProcesoLanzado& run, std::size_t n);
+
 // Makes this process the reaper of orphaned descendants (so that a test sees
 // workers left behind by a driver that ended) and returns the pids of those
 // still alive, waiting up to `segundos` for them to end.
