@@ -2,6 +2,10 @@
 // three ranks, one set of messages, and failures that end every rank.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -62,6 +66,46 @@ TEST(Mpi, AFailingWorkerOnOneRankEndsEveryRankNonZero) {
     for (const char* rango : {"rank 0 of 3: the combination", "rank 1 of 3: the combination",
                               "rank 2 of 3: the combination"})
         EXPECT_NE(r.errorEstandar.find(rango), std::string::npos) << rango << "\n" << r.errorEstandar;
+}
+
+// Rank 0 keeps the run record for every rank: each worker's end, whichever
+// rank ran it. A directory in use stops every rank before any touches a file.
+TEST(Mpi, RankZeroKeepsTheRecordOfEveryRankAndARefusalStopsThemAll) {
+    DirectorioTemporal d;
+    PrepararRun(d.Ruta(), CasosRun()[0], 7);
+    ASSERT_EQ(Mpirun(d, 3).estado, 0);
+    const std::string registro = LeerFichero(d / "salida/trvx-run.log");
+    for (const std::string linea : {"part: 3 ranks (trvx-mpi, written by rank 0)",
+                                    "workers: 7 in all; the ranks run: 1 2 3 4 5 6 7"})
+        EXPECT_NE(registro.find("\n" + linea + "\n"), std::string::npos) << linea << "\n" << registro;
+    for (int k = 1; k <= 7; ++k)
+        EXPECT_TRUE(std::regex_search(registro, std::regex("\nworker " + std::to_string(k) +
+                                                           " finished( on rank [12] of 3)?\n")))
+            << k << "\n" << registro;
+    EXPECT_NE(registro.find(" finished on rank "), std::string::npos) << registro;
+    EXPECT_EQ(registro.substr(registro.size() - 10), "\nfinished\n");
+    EXPECT_EQ(EjecutarTrvxLinea(d, "report").estado, 0);
+
+    DirectorioTemporal ocupado;
+    PrepararRun(ocupado.Ruta(), CasosRun()[0], 7);
+    const std::string ruta = ocupado / "salida/trvx-run.log";
+    const std::string otro = "trvx run record 1\nhost: otro\npid: 99999\nstarted: then\ninputs:\nend\n";
+    EscribirFichero(ruta, otro);
+    const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const auto r = Mpirun(ocupado, 3);
+    ::close(fd);
+    EXPECT_NE(r.estado, 0);
+    EXPECT_NE(r.estado, 124) << "the job hung";
+    EXPECT_NE(r.errorEstandar.find("rank 0 of 3: " + ocupado.Ruta() +
+                                   "/salida/ is in use by another trvx run (host otro, pid 99999, started then)"),
+              std::string::npos)
+        << r.errorEstandar;
+    for (const char* rango : {"rank 1 of 3: rank 0 refused the run", "rank 2 of 3: rank 0 refused the run"})
+        EXPECT_NE(r.errorEstandar.find(rango), std::string::npos) << rango << "\n" << r.errorEstandar;
+    EXPECT_EQ(LeerFichero(ruta), otro);
+    EXPECT_TRUE(ArbolFicheros(ocupado / "salida").empty()) << "a rank wrote a result file";
 }
 
 TEST(Mpi, CheckpointSharedByTheRanksFinishesACutOffRun) {
