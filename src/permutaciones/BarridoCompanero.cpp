@@ -1,0 +1,224 @@
+#include "permutaciones/BarridoCompanero.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "escaneo/DecisionZ.h"
+#include "escaneo/TestZ.h"
+
+namespace trvx {
+
+namespace {
+
+constexpr int kCarriles = TablaEntrelazada::kCarriles;
+constexpr int kCeldas = 9 * kCarriles;  // a block's cells, as the kernel writes them
+
+void Poner(std::vector<std::uint32_t>& mascara, std::int32_t q, bool bit) {
+    std::uint32_t& w = mascara[static_cast<std::size_t>(q / 32)];
+    const std::uint32_t b = std::uint32_t{1} << (q % 32);
+    w = bit ? w | b : w & ~b;
+}
+
+}  // namespace
+
+PreparadoCompaneros::PreparadoCompaneros(const TablasCompaneros& t) : tablas(t) {
+    const AlmacenGenotipos& a = *t.tablas;
+    for (std::size_t i = 0; i < a.pF.size(); ++i) {
+        listas.push_back(ListarEstudio(a.pF[i], a.pC[i]));
+        std::vector<Origen> columnas;
+        for (std::int32_t j = 0; j < a.pF[i].NumIndividuos(); ++j) columnas.push_back({0, j});
+        for (std::int32_t j = 0; j < a.pC[i].NumIndividuos(); ++j) columnas.push_back({1, j});
+        reunidos.push_back(EntrelazadaPermutada(a.pF[i], a.pC[i], columnas));
+    }
+    // The per-combination count has no block kernel; the scalar one gives
+    // the same counts and verdicts.
+    const TipoNucleo tipo = NucleoElegido();
+    nucleo = NucleoDe(tipo) ? NucleoDe(tipo) : &ContarBloqueEscalar;
+    criba = CribaDe(tipo) ? CribaDe(tipo) : &CribarBloqueEscalar;
+}
+
+BarridoCompanero::BarridoCompanero(const PreparadoCompaneros& d)
+    : d_(d), estratos_(d.listas.size()), celdas_(d.listas.size()), faltantes_(d.listas.size()) {
+    A_.assign(kCeldas, 0);
+    C_.assign(kCeldas, 0);
+    Cv_.assign(kCeldas, 0);
+    candidatos_.assign(9, 0);
+    candidatosV_.assign(9, 0);
+    salida_.A = A_.data();
+    salida_.C = C_.data();
+    salida_.candidatos = candidatos_.data();
+    for (Reetiquetado& r : r_) {
+        r.casos.resize(d.listas.size());
+        r.filas.resize(d.listas.size());
+        r.fuera.resize(d.listas.size());
+    }
+}
+
+void BarridoCompanero::Barrer(std::int32_t v, std::int32_t p0, int m, std::uint64_t semilla, double T[2][3]) {
+    if (v != variable_) {
+        Estratificar(v);
+        ContarReunido(v);
+        variable_ = v;
+    }
+    for (int k = 0; k < m; ++k) Reetiquetar(v, p0 + k, semilla, r_[k]);
+    for (std::int32_t b = 0; b < d_.reunidos[0].NumBloques(); ++b) Bloque(v, b, m);
+    for (int k = 0; k < m; ++k)
+        for (int g = 0; g < 3; ++g) {
+            const Maximo& x = r_[k].maximos[g];
+            T[k][g] = x.alguno ? x.valor : std::numeric_limits<double>::quiet_NaN();
+        }
+}
+
+void BarridoCompanero::Estratificar(std::int32_t v) {
+    for (std::size_t i = 0; i < estratos_.size(); ++i) {
+        Estratos& e = estratos_[i];
+        for (auto& m : e.miembros) m.clear();
+        std::fill(std::begin(e.casos), std::end(e.casos), 0);
+        const TablaGenotipos& F = d_.tablas.tablas->pF[i];
+        const TablaGenotipos& C = d_.tablas.tablas->pC[i];
+        const auto nF = static_cast<std::int32_t>(F.NumIndividuos());
+        for (const std::int32_t j : d_.listas[i].casos) {
+            const int c = F.Codigo(v, j + 1);
+            e.miembros[c].push_back(j);
+            ++e.casos[c];
+        }
+        for (const std::int32_t j : d_.listas[i].controles) e.miembros[C.Codigo(v, j + 1)].push_back(nF + j);
+    }
+}
+
+void BarridoCompanero::ContarReunido(std::int32_t v) {
+    FilasPrefijo filas;
+    for (std::size_t s = 0; s < d_.reunidos.size(); ++s) {
+        const TablaEntrelazada& P = d_.reunidos[s];
+        filas.Iniciar(P, v);
+        celdas_[s].resize(static_cast<std::size_t>(P.NumBloques()) * kCeldas);
+        faltantes_[s].resize(static_cast<std::size_t>(P.NumBloques()) * kCarriles);
+        for (std::int32_t b = 0; b < P.NumBloques(); ++b) {
+            const LadoBloque lado = filas.Lado(P, b);
+            d_.nucleo(lado, lado, 3, ParametrosCriba{}, salida_);
+            std::copy(A_.begin(), A_.end(), celdas_[s].begin() + static_cast<std::ptrdiff_t>(b) * kCeldas);
+            std::copy(std::begin(salida_.nulF), std::end(salida_.nulF),
+                      faltantes_[s].begin() + static_cast<std::ptrdiff_t>(b) * kCarriles);
+        }
+    }
+}
+
+void BarridoCompanero::Reetiquetar(std::int32_t v, std::int32_t p, std::uint64_t semilla, Reetiquetado& r) {
+    for (std::size_t i = 0; i < r.casos.size(); ++i) {
+        const TablaEntrelazada& P = d_.reunidos[i];
+        const auto nF = static_cast<std::int32_t>(d_.tablas.tablas->pF[i].NumIndividuos());
+        std::vector<std::uint32_t>& casos = r.casos[i];
+        casos.assign(P.Palabras(), 0);
+        // Those missing everywhere keep their group.
+        for (std::int32_t q = 0; q < nF; ++q) Poner(casos, q, true);
+        for (const std::int32_t q : d_.listas[i].casos) Poner(casos, q, false);
+        for (int c = 0; c < 5; ++c) {
+            baraja_ = estratos_[i].miembros[c];
+            SplitMix64 azar = GeneradorCompanero(semilla, static_cast<std::uint64_t>(p), static_cast<std::uint64_t>(i + 1),
+                                                 static_cast<std::uint64_t>(v), static_cast<std::uint64_t>(c));
+            Barajar(baraja_, azar);
+            for (std::int32_t k = 0; k < estratos_[i].casos[c]; ++k) Poner(casos, baraja_[static_cast<std::size_t>(k)], true);
+        }
+        std::int32_t n = 0;
+        for (const std::uint32_t w : casos) n += std::popcount(w);
+        // With the code-0 plane stored, the missing row holds everyone
+        // outside the cases too (FilasPrefijo::IniciarEn).
+        r.fuera[i] = P.Planos() == 4 ? P.NumIndividuos() - n : 0;
+        r.filas[i].IniciarEn(P, v, casos.data());
+    }
+    for (Maximo& x : r.maximos) {
+        x = Maximo{};
+        Ajustar(x, 0);
+    }
+}
+
+void BarridoCompanero::Ajustar(Maximo& x, double valor) const {
+    x.valor = valor;
+    x.criba = CriterioZ(d_.tablas.T1, d_.tablas.T2, d_.tablas.correccion, valor).Criba();
+}
+
+void BarridoCompanero::Contar(std::size_t s, std::int32_t b, int m) {
+    // The first relabelling's cases in the kernel's case group, the
+    // second's (or the first's again) in its control group.
+    const TablaEntrelazada& P = d_.reunidos[s];
+    d_.nucleo(r_[0].filas[s].Lado(P, b), r_[m - 1].filas[s].Lado(P, b), 3, ParametrosCriba{}, salida_);
+}
+
+double BarridoCompanero::Z2(std::size_t s, std::int32_t b, int k, int l, int i) const {
+    const std::size_t j = static_cast<std::size_t>(i * kCarriles + l);
+    const std::int32_t A = (k == 0 ? A_ : C_)[j];
+    const std::int32_t nulF = (k == 0 ? salida_.nulF : salida_.nulC)[l] - r_[k].fuera[s];
+    // The relabelling's controls: the pooled counts less its cases'.
+    const std::int32_t C = celdas_[s][static_cast<std::size_t>(b) * kCeldas + j] - A;
+    const std::int32_t nulC = faltantes_[s][static_cast<std::size_t>(b) * kCarriles + static_cast<std::size_t>(l)] - nulF;
+    const double Z = AplicarTestZ(d_.tablas.T1, d_.tablas.T2, A, C, d_.tablas.correccion, nulF, nulC);
+    return Z * Z;
+}
+
+void BarridoCompanero::Estudio1(std::int32_t v, std::int32_t b, int k) {
+    Reetiquetado& r = r_[k];
+    std::int32_t* A = k == 0 ? A_.data() : C_.data();
+    const std::int32_t* nul = k == 0 ? salida_.nulF : salida_.nulC;
+    const std::int32_t* n = celdas_[0].data() + static_cast<std::size_t>(b) * kCeldas;
+    const std::int32_t* f = faltantes_[0].data() + static_cast<std::size_t>(b) * kCarriles;
+    for (int j = 0; j < kCeldas; ++j) Cv_[static_cast<std::size_t>(j)] = n[j] - A[j];
+    for (int l = 0; l < kCarriles; ++l) {
+        vista_.nulF[l] = nul[l] - r.fuera[0];
+        vista_.nulC[l] = f[l] - vista_.nulF[l];
+    }
+    // Each group's three cells screened at its own maximum.
+    for (int g = 0; g < 3; ++g) {
+        vista_.A = A + 3 * g * kCarriles;
+        vista_.C = Cv_.data() + 3 * g * kCarriles;
+        vista_.candidatos = candidatosV_.data() + 3 * g;
+        d_.criba(r.maximos[g].criba, 3, vista_);
+    }
+    const std::int32_t n1 = d_.reunidos[0].NumVariables(), primera = b * kCarriles + 1;
+    std::uint32_t validos = n1 - primera + 1 < kCarriles ? (1u << (n1 - primera + 1)) - 1 : 0xffffu;
+    if (v >= primera && v < primera + kCarriles) validos &= ~(1u << (v - primera));
+    std::uint32_t alguno = 0;
+    for (const std::uint16_t c : candidatosV_) alguno |= c;
+    for (alguno &= validos; alguno; alguno &= alguno - 1) {
+        const int l = std::countr_zero(alguno);
+        for (int i = 0; i < 9; ++i) {
+            if (!((candidatosV_[static_cast<std::size_t>(i)] >> l) & 1)) continue;
+            // Only a Z2 above the maximum can raise it (while there is none,
+            // any number): of many partners tied at it, as a rare genotype
+            // makes them, none goes on.
+            const double z = Z2(0, b, k, l, i);
+            const Maximo& x = r.maximos[i / 3];
+            if (x.alguno ? z > x.valor : z >= 0) pendientes_.push_back({k, l, i, z});
+        }
+    }
+}
+
+void BarridoCompanero::Bloque(std::int32_t v, std::int32_t b, int m) {
+    pendientes_.clear();
+    Contar(0, b, m);
+    for (int k = 0; k < m; ++k) Estudio1(v, b, k);
+    // The later studies, counted only while a cell may still raise a
+    // maximum: the weakest study's Z2, NaN as soon as one study has none.
+    for (std::size_t s = 1; s < d_.reunidos.size() && !pendientes_.empty(); ++s) {
+        Contar(s, b, m);
+        std::size_t quedan = 0;
+        for (const Pendiente& p : pendientes_) {
+            const double z = Z2(s, b, p.k, p.l, p.i);
+            if (std::isnan(z)) continue;
+            const double minimo = z < p.minimo ? z : p.minimo;
+            const Maximo& x = r_[p.k].maximos[p.i / 3];
+            if (x.alguno && !(minimo > x.valor)) continue;
+            pendientes_[quedan++] = {p.k, p.l, p.i, minimo};
+        }
+        pendientes_.resize(quedan);
+    }
+    for (const Pendiente& p : pendientes_) {
+        Maximo& x = r_[p.k].maximos[p.i / 3];
+        if (x.alguno && !(p.minimo > x.valor)) continue;
+        x.alguno = true;
+        Ajustar(x, p.minimo);
+    }
+}
+
+}  // namespace trvx

@@ -1,0 +1,103 @@
+#pragma once
+// One thread's partner sweeps (permutaciones/Companeros.h): the relabelling
+// of a member variable's studies and the sweep of the member against every
+// other variable, its three groups at once, on the block kernels.
+//
+// Every study is held pooled, its cases then its controls, in the kernels'
+// layout. A relabelling is then a mask of each study's pooled individuals:
+// the kernel counts the cells of the member's rows restricted to the
+// relabelled cases, and the controls' cells are the pooled cells (counted
+// once per member) less those. The kernel's two groups of individuals carry
+// two relabellings' cases at once. Study 1 is screened and tested for every
+// cell; a later study's block is counted only where some cell of it is
+// still able to raise a running maximum. The Z2 of every study is the Z
+// test's on the exact counts, so each figure is the weakest-study Z2 that a
+// result row of the relabelled studies would show.
+#include <cstdint>
+#include <vector>
+
+#include "escaneo/BarridoBloques.h"
+#include "escaneo/nucleos/NucleoBloque.h"
+#include "escaneo/nucleos/TablaEntrelazada.h"
+#include "permutaciones/Barajado.h"
+#include "permutaciones/Companeros.h"
+
+namespace trvx {
+
+// What every sweep reads, made once on the calling thread (the kernel
+// choice is read here, so a wrong setting fails before any thread starts).
+// Throws std::bad_alloc, and ErrorFatal for a kernel setting this processor
+// cannot follow.
+struct PreparadoCompaneros {
+    explicit PreparadoCompaneros(const TablasCompaneros& t);
+    const TablasCompaneros& tablas;
+    std::vector<ListaEstudio> listas;        // each study's individuals with data
+    std::vector<TablaEntrelazada> reunidos;  // each study pooled
+    NucleoBloque nucleo = nullptr;
+    CribaBloque criba = nullptr;
+};
+
+class BarridoCompanero {
+public:
+    explicit BarridoCompanero(const PreparadoCompaneros& d);
+    BarridoCompanero(const BarridoCompanero&) = delete;
+    BarridoCompanero& operator=(const BarridoCompanero&) = delete;
+
+    // T(v, g, p0 + k) in T[k][g - 1] for g = 1, 2, 3 and k < m (1 or 2).
+    void Barrer(std::int32_t v, std::int32_t p0, int m, std::uint64_t semilla, double T[2][3]);
+
+private:
+    // One study's individuals with data by their code at the member: their
+    // positions in the pooled list (j for the case table's column j, nF + j
+    // for the control table's), in file order, and the cases among them.
+    struct Estratos {
+        std::vector<std::int32_t> miembros[5];
+        std::int32_t casos[5] = {};
+    };
+    // A group's running maximum and the screen it makes.
+    struct Maximo {
+        bool alguno = false;
+        double valor = 0;
+        ParametrosCriba criba;
+    };
+    // One relabelling, study by study: its cases pooled, the member's rows
+    // over them, what the kernel's missing counts hold beyond the cases'.
+    struct Reetiquetado {
+        std::vector<std::vector<std::uint32_t>> casos;
+        std::vector<FilasPrefijo> filas;
+        std::vector<std::int32_t> fuera;
+        Maximo maximos[3];
+    };
+    // A cell of block at hand that may still raise its group's maximum.
+    struct Pendiente {
+        int k, l, i;  // relabelling, lane, cell
+        double minimo;
+    };
+
+    void Estratificar(std::int32_t v);
+    void ContarReunido(std::int32_t v);
+    void Reetiquetar(std::int32_t v, std::int32_t p, std::uint64_t semilla, Reetiquetado& r);
+    void Bloque(std::int32_t v, std::int32_t b, int m);
+    // Counts block b of study s for the relabellings at hand.
+    void Contar(std::size_t s, std::int32_t b, int m);
+    // Study s's counts of cell i, lane l, for relabelling k.
+    double Z2(std::size_t s, std::int32_t b, int k, int l, int i) const;
+    void Estudio1(std::int32_t v, std::int32_t b, int k);
+    void Ajustar(Maximo& x, double valor) const;
+
+    const PreparadoCompaneros& d_;
+    std::vector<Estratos> estratos_;
+    std::int32_t variable_ = 0;  // whose strata and pooled cells those are
+    std::vector<std::int32_t> baraja_;
+    // Per study, the member's cells over all its pooled individuals, block
+    // by block as the kernel writes them (9 x 16 a block), and the lanes'
+    // missing counts.
+    std::vector<std::vector<std::int32_t>> celdas_, faltantes_;
+    Reetiquetado r_[2];
+    std::vector<Pendiente> pendientes_;
+    std::vector<std::int32_t> A_, C_, Cv_;
+    std::vector<std::uint16_t> candidatos_, candidatosV_;
+    SalidaBloque salida_, vista_;
+};
+
+}  // namespace trvx
