@@ -21,6 +21,12 @@ std::string RazonTipo(const struct stat& st, bool soloRegular) {
 
 }  // namespace
 
+std::string CitaLinea(std::string_view linea) {
+    constexpr std::size_t kMaxCita = 80;
+    if (linea.size() <= kMaxCita) return std::string(linea);
+    return std::string(linea.substr(0, kMaxCita)) + "... (" + std::to_string(linea.size()) + " characters)";
+}
+
 OpcionesLectura LecturaAcotada(std::size_t maxLinea) {
     OpcionesLectura o;
     o.soloRegular = true;

@@ -76,6 +76,9 @@ private:
 // a regular file"); empty when it can. Opens the file and closes it again.
 std::string RazonNoLegible(const std::string& ruta, OpcionesLectura opciones = {});
 
+// A line of an input as quoted in a message: its start when it is long.
+std::string CitaLinea(std::string_view linea);
+
 // Removes a trailing "\r" (line end written on other systems).
 inline std::string_view SinRetorno(std::string_view s) {
     if (!s.empty() && s.back() == '\r') s.remove_suffix(1);

@@ -17,12 +17,6 @@ NombresResultados NombresDe(AnalisisInforme analisis) {
     }
 }
 
-std::string CitaLinea(std::string_view linea) {
-    constexpr std::size_t kMaxCita = 80;
-    if (linea.size() <= kMaxCita) return std::string(linea);
-    return std::string(linea.substr(0, kMaxCita)) + "... (" + std::to_string(linea.size()) + " characters)";
-}
-
 namespace {
 
 void Abrir(std::optional<LectorLineas>& lector, const std::string& ruta) {

@@ -17,9 +17,6 @@
 
 namespace trvx {
 
-// A line of an input as quoted in a message: its start when it is long.
-std::string CitaLinea(std::string_view linea);
-
 enum class Veredicto : std::int8_t { kNinguno, kConfirmado, kRechazado };
 
 // The file names of one analysis (sub-paths below the output directory,

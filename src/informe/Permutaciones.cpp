@@ -28,23 +28,6 @@ std::string TextoG(double v) {
     return std::string(buf, EscribirG(buf, v));
 }
 
-// A whole text of decimal digits that fits 64 bits.
-std::optional<std::uint64_t> Natural(std::string_view t) {
-    std::uint64_t v = 0;
-    if (t.empty() || t[0] < '0' || t[0] > '9') return std::nullopt;
-    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return std::nullopt;
-    return v;
-}
-
-// A figure as EscribirG prints it: a number, inf or nan with their signs.
-std::optional<double> Figura(std::string_view t) {
-    double v = 0;
-    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size()) return std::nullopt;
-    return v;
-}
-
 // The line-by-line reading of one file.
 class Lector {
 public:
@@ -83,7 +66,7 @@ public:
                 break;
             case kGrupos:
                 f_.grupos = Tras(l, "# groups per permutation: ");
-                if (!Figura(f_.grupos)) Fallar("\"" + CitaLinea(f_.grupos) + "\" is no number of groups");
+                if (!LeerFigura(f_.grupos)) Fallar("\"" + CitaLinea(f_.grupos) + "\" is no number of groups");
                 estado_ = kEntradas;
                 break;
             case kEntradas:
@@ -122,14 +105,14 @@ private:
     }
     std::uint64_t Numero(std::string_view l, std::string_view prefijo) const {
         const std::string_view t = Tras(l, prefijo);
-        const auto v = Natural(t);
+        const auto v = LeerNatural(t);
         if (!v) Fallar("\"" + CitaLinea(t) + "\" is no whole number");
         return *v;
     }
     void Parte(std::string_view t) {
         const std::size_t de = t.find(" of ");
-        const auto k = Natural(t.substr(0, de)),
-                   p = de == std::string_view::npos ? std::nullopt : Natural(t.substr(de + 4));
+        const auto k = LeerNatural(t.substr(0, de)),
+                   p = de == std::string_view::npos ? std::nullopt : LeerNatural(t.substr(de + 4));
         if (!k || !p || *k < 1 || *k > *p) Fallar("\"" + CitaLinea(t) + "\" is no part K of P");
         f_.parte = *k;
         f_.partes = *p;
@@ -145,8 +128,8 @@ private:
     }
     void Fila(std::string_view l) {
         const std::size_t tab = l.find('\t');
-        const auto p = Natural(l.substr(0, tab));
-        const auto t = tab == std::string_view::npos ? std::nullopt : Figura(l.substr(tab + 1));
+        const auto p = LeerNatural(l.substr(0, tab));
+        const auto t = tab == std::string_view::npos ? std::nullopt : LeerFigura(l.substr(tab + 1));
         if (!p || !t) Fallar("\"" + CitaLinea(l) + "\" is no row \"<permutation><TAB><max_min_Z2>\"");
         if (f_.maximos.size() == Esperadas())
             Fallar("permutation " + std::to_string(*p) + " beyond the file's " + std::to_string(Esperadas()));
@@ -191,7 +174,7 @@ MaximosPermutados::MaximosPermutados(const std::vector<double>& maximos, std::ui
 
 std::uint64_t MaximosPermutados::Alcanzan(double x) const {
     // The figure as the report prints it, read back.
-    const double impreso = *Figura(TextoG(x));
+    const double impreso = *LeerFigura(TextoG(x));
     if (std::isnan(impreso)) return n_;
     const auto fin = std::partition_point(numeros_.begin(), numeros_.end(), [&](double t) { return t >= impreso; });
     return static_cast<std::uint64_t>(fin - numeros_.begin());
@@ -221,7 +204,7 @@ std::optional<double> MaximosPermutados::Nivel5() const {
 }
 
 std::string TextoFigura(double x) { return TextoG(x); }
-double FiguraImpresa(double x) { return *Figura(TextoG(x)); }
+double FiguraImpresa(double x) { return *LeerFigura(TextoG(x)); }
 
 namespace {
 
@@ -291,7 +274,7 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> NombreParte(const std::st
     t = t.substr(kInicio.size(), t.size() - kInicio.size() - kFin.size());
     const std::size_t de = t.find("-of-");
     if (de == std::string_view::npos) return std::nullopt;
-    const auto k = Natural(t.substr(0, de)), p = Natural(t.substr(de + 4));
+    const auto k = LeerNatural(t.substr(0, de)), p = LeerNatural(t.substr(de + 4));
     if (!k || !p) return std::nullopt;
     return std::make_pair(*k, *p);
 }
@@ -346,6 +329,11 @@ FicheroPermutaciones UnirPartes(const std::string& dir,
 
 }  // namespace
 
+std::vector<std::string> HuellaCorrida(const CorridaInforme& c) {
+    // Its paths as DatosEntrada.txt writes them, the files looked up from the run directory.
+    return Lineas(HuellaEntradas(c.p, ConfiguracionDe(c.p), "DatosEntrada.txt", c.dir));
+}
+
 std::optional<MaximosPermutados> CargarPermutaciones(const CorridaInforme& c) {
     std::string ruta = c.dir + "permutations.tsv";
     FicheroPermutaciones f;
@@ -364,10 +352,7 @@ std::optional<MaximosPermutados> CargarPermutaciones(const CorridaInforme& c) {
         f = UnirPartes(c.dir, nombres);
         ruta = c.dir + NombreDePartes(nombres.front().second);
     }
-    // The fingerprint that the batch takes in the run directory: its paths
-    // as DatosEntrada.txt writes them, the files looked up from there.
-    const std::vector<std::string> huella =
-        Lineas(HuellaEntradas(c.p, ConfiguracionDe(c.p), "DatosEntrada.txt", c.dir));
+    const std::vector<std::string> huella = HuellaCorrida(c);
     if (f.entradas != huella) {
         const std::string que = DiferenciaHuellas(f.entradas, huella, "the permutations file");
         throw ErrorFatal("", ruta + " belongs to other inputs: " + (que.empty() ? "its input lines differ" : que) +

@@ -89,6 +89,10 @@ double FiguraImpresa(double x);
 double SiguienteFiguraImpresa(double t);
 double AnteriorFiguraImpresa(double t);
 
+// The fingerprint of the inputs that a batch run in c.dir takes, one line
+// each: what the "# input" lines of the files made from the run hold.
+std::vector<std::string> HuellaCorrida(const CorridaInforme& c);
+
 // The permutations of the run in c.dir: permutations.tsv, or without it every
 // part file of one split run; nullopt when there is none. Throws ErrorFatal
 // naming the file when it belongs to other inputs (its fingerprint is not the

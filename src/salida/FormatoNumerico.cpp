@@ -42,3 +42,22 @@ char* EscribirF3(char* p, double v) {
 }
 
 }  // namespace trvx
+
+namespace trvx {
+
+std::optional<std::uint64_t> LeerNatural(std::string_view t) {
+    std::uint64_t v = 0;
+    if (t.empty() || t[0] < '0' || t[0] > '9') return std::nullopt;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return std::nullopt;
+    return v;
+}
+
+std::optional<double> LeerFigura(std::string_view t) {
+    double v = 0;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size()) return std::nullopt;
+    return v;
+}
+
+}  // namespace trvx

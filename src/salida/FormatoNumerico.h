@@ -5,6 +5,8 @@
 // "-inf"; the tests compare them with snprintf over many values.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace trvx {
 
@@ -18,5 +20,11 @@ char* EscribirG(char* p, double v);
 // "%.3f". A large value needs up to kMaxTextoF3 characters.
 inline constexpr std::size_t kMaxTextoF3 = 400;
 char* EscribirF3(char* p, double v);
+
+// The way back, for the files the program reads again: a whole text of
+// decimal digits that fits 64 bits, and a figure as EscribirG prints it (a
+// number, inf or nan with their signs). nullopt for any other text.
+std::optional<std::uint64_t> LeerNatural(std::string_view t);
+std::optional<double> LeerFigura(std::string_view t);
 
 }  // namespace trvx

@@ -1,0 +1,198 @@
+#include "permutaciones/FicheroCompaneros.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "control/ErrorFatal.h"
+#include "control/LectorLineas.h"
+#include "salida/FicheroProvisional.h"
+#include "salida/FormatoNumerico.h"
+
+namespace trvx {
+
+namespace {
+
+constexpr std::string_view kPrimera = "# trvx partners 1";
+constexpr std::string_view kCabecera = "variable\tgroup\tpermutation\tmax_min_Z2";
+
+// The line-by-line reading of one file.
+class Lector {
+public:
+    explicit Lector(const std::string& ruta) : ruta_(ruta) {}
+
+    void Linea(std::string_view l) {
+        ++n_;
+        switch (estado_) {
+            case kInicio:
+                if (l != kPrimera) Fallar("the first line is not \"" + std::string(kPrimera) + "\"");
+                estado_ = kN;
+                break;
+            case kN: {
+                const std::uint64_t n = Numero(l, "# permutations: ");
+                if (n < static_cast<std::uint64_t>(kMinPermutacionesCompaneros))
+                    Fallar(std::to_string(n) + " permutations, fewer than the " +
+                           std::to_string(kMinPermutacionesCompaneros) + " the test needs");
+                if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+                    Fallar(std::to_string(n) + " permutations, more than 2147483647");
+                f_.permutaciones = static_cast<std::int32_t>(n);
+                estado_ = kSemilla;
+                break;
+            }
+            case kSemilla:
+                f_.semilla = Numero(l, "# seed: ");
+                estado_ = kEntradas;
+                break;
+            case kEntradas:
+                if (l == kCabecera && !f_.entradas.empty()) {
+                    estado_ = kFilas;
+                    break;
+                }
+                f_.entradas.emplace_back(Tras(l, "# input "));
+                break;
+            case kFilas:
+                Fila(l);
+                break;
+        }
+    }
+
+    FicheroCompaneros Fin() {
+        if (estado_ != kFilas)
+            throw ErrorFatal("", ruta_ + ": the file ends at line " + std::to_string(n_) + ", before the row \"" +
+                                     Visible(kCabecera) + "\"; it is no partners file");
+        if (!f_.maximos.empty() && f_.maximos.back().maximos.size() != Completa())
+            throw ErrorFatal("", ruta_ + ": variable " + std::to_string(f_.maximos.back().variable) +
+                                     " lacks its row of group " + std::to_string(Grupo()) + ", permutation " +
+                                     std::to_string(Permutacion()) + " (the file ends at line " +
+                                     std::to_string(n_) + ")");
+        return std::move(f_);
+    }
+
+private:
+    enum Estado { kInicio, kN, kSemilla, kEntradas, kFilas };
+
+    static std::string Visible(std::string_view l) {
+        std::string r(l);
+        for (std::size_t i; (i = r.find('\t')) != std::string::npos;) r.replace(i, 1, "<TAB>");
+        return r;
+    }
+    [[noreturn]] void Fallar(const std::string& que) const {
+        throw ErrorFatal("", ruta_ + " line " + std::to_string(n_) + ": " + que + "; it is no partners file");
+    }
+    std::string_view Tras(std::string_view l, std::string_view prefijo) const {
+        if (l.substr(0, prefijo.size()) != prefijo)
+            Fallar("\"" + std::string(prefijo) + "...\" expected, \"" + CitaLinea(l) + "\" found");
+        return l.substr(prefijo.size());
+    }
+    std::uint64_t Numero(std::string_view l, std::string_view prefijo) const {
+        const std::string_view t = Tras(l, prefijo);
+        const auto v = LeerNatural(t);
+        if (!v) Fallar("\"" + CitaLinea(t) + "\" is no whole number");
+        return *v;
+    }
+    std::size_t Completa() const { return 3 * static_cast<std::size_t>(f_.permutaciones); }
+    // Group and permutation of the next row of the last variable.
+    std::uint64_t Grupo() const { return f_.maximos.back().maximos.size() / f_.permutaciones + 1; }
+    std::uint64_t Permutacion() const { return f_.maximos.back().maximos.size() % f_.permutaciones + 1; }
+
+    void Fila(std::string_view l) {
+        std::string_view campos[4];
+        std::size_t n = 0;  // fields of the line
+        for (std::string_view resto = l;; ++n) {
+            const std::size_t tab = resto.find('\t');
+            if (n < 4) campos[n] = resto.substr(0, tab);
+            if (tab == std::string_view::npos) break;
+            resto.remove_prefix(tab + 1);
+        }
+        ++n;
+        const auto v = n == 4 ? LeerNatural(campos[0]) : std::nullopt;
+        const auto g = n == 4 ? LeerNatural(campos[1]) : std::nullopt;
+        const auto p = n == 4 ? LeerNatural(campos[2]) : std::nullopt;
+        const auto t = n == 4 ? LeerFigura(campos[3]) : std::nullopt;
+        if (!v || !g || !p || !t || *v < 1 || *v > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+            Fallar("\"" + CitaLinea(l) + "\" is no row \"<variable><TAB><group><TAB><permutation><TAB><max_min_Z2>\"");
+        const bool nueva = f_.maximos.empty() || f_.maximos.back().maximos.size() == Completa();
+        if (nueva) {
+            if (!f_.maximos.empty() && *v <= static_cast<std::uint64_t>(f_.maximos.back().variable))
+                Fallar("variable " + std::to_string(*v) + " after variable " +
+                       std::to_string(f_.maximos.back().variable) + "; the variables go in ascending order");
+            f_.maximos.push_back({static_cast<std::int32_t>(*v), {}});
+            f_.maximos.back().maximos.reserve(Completa());
+        }
+        const MaximosCompanero& m = f_.maximos.back();
+        if (*v != static_cast<std::uint64_t>(m.variable) || *g != Grupo() || *p != Permutacion())
+            Fallar("variable " + std::to_string(m.variable) + ", group " + std::to_string(Grupo()) +
+                   ", permutation " + std::to_string(Permutacion()) + " expected, \"" + CitaLinea(l) + "\" found");
+        f_.maximos.back().maximos.push_back(*t);
+    }
+
+    std::string ruta_;
+    std::int64_t n_ = 0;
+    Estado estado_ = kInicio;
+    FicheroCompaneros f_;
+};
+
+}  // namespace
+
+void EscribirCompaneros(const std::string& ruta, const FicheroCompaneros& f) {
+    FicheroProvisional fichero(ruta);
+    FicheroSalida& out = fichero.Salida();
+    out.Texto(std::string(kPrimera) + "\n# permutations: " + std::to_string(f.permutaciones) +
+              "\n# seed: " + std::to_string(f.semilla) + "\n");
+    for (const std::string& l : f.entradas) out.Texto("# input " + l + "\n");
+    out.Texto(std::string(kCabecera) + "\n");
+    const std::size_t N = static_cast<std::size_t>(f.permutaciones);
+    for (const MaximosCompanero& m : f.maximos)
+        for (std::size_t i = 0; i < m.maximos.size(); ++i) {
+            out.Entero(m.variable);
+            out.Caracter('\t');
+            out.Entero(static_cast<std::int64_t>(i / N + 1));
+            out.Caracter('\t');
+            out.Entero(static_cast<std::int64_t>(i % N + 1));
+            out.Caracter('\t');
+            out.RealG(m.maximos[i]);  // EscribirG, as the report prints Z2
+            out.Caracter('\n');
+        }
+    fichero.Confirmar();
+}
+
+FicheroCompaneros LeerCompaneros(std::string_view texto, const std::string& ruta) {
+    Lector lector(ruta);
+    while (!texto.empty()) {
+        const std::size_t fin = texto.find('\n');
+        lector.Linea(texto.substr(0, fin));
+        texto.remove_prefix(fin == std::string_view::npos ? texto.size() : fin + 1);
+    }
+    return lector.Fin();
+}
+
+FicheroCompaneros LeerFicheroCompaneros(const std::string& ruta) {
+    LectorLineas lineas(ruta, LecturaAcotada(kMaxLineaLista));
+    if (!lineas.Abierto()) throw ErrorFatal("", "cannot open " + ruta + ": " + lineas.Razon());
+    Lector lector(ruta);
+    std::string_view l;
+    while (lineas.Siguiente(l)) lector.Linea(l);
+    return lector.Fin();
+}
+
+const MaximosCompanero* BuscarCompanero(const FicheroCompaneros& f, std::int32_t v) {
+    const auto it = std::lower_bound(f.maximos.begin(), f.maximos.end(), v,
+                                     [](const MaximosCompanero& m, std::int32_t x) { return m.variable < x; });
+    return it != f.maximos.end() && it->variable == v ? &*it : nullptr;
+}
+
+FicheroCompaneros UnirCompaneros(FicheroCompaneros a, FicheroCompaneros b) {
+    std::vector<MaximosCompanero> todos;
+    todos.reserve(a.maximos.size() + b.maximos.size());
+    std::size_t j = 0;
+    for (MaximosCompanero& m : a.maximos) {
+        for (; j < b.maximos.size() && b.maximos[j].variable < m.variable; ++j) todos.push_back(std::move(b.maximos[j]));
+        if (j < b.maximos.size() && b.maximos[j].variable == m.variable) ++j;
+        todos.push_back(std::move(m));
+    }
+    for (; j < b.maximos.size(); ++j) todos.push_back(std::move(b.maximos[j]));
+    a.maximos = std::move(todos);
+    return a;
+}
+
+}  // namespace trvx
