@@ -21,7 +21,8 @@ void LeerParte(const std::string& texto, OpcionesLote& o, const std::string& uso
     o.numPartes = static_cast<std::int32_t>(*n);
 }
 
-// An unsigned 64-bit whole number: decimal digits only.
+}  // namespace
+
 std::uint64_t LeerSemilla(const std::string& texto, const std::string& uso) {
     std::uint64_t v = 0;
     bool bien = !texto.empty() && texto.size() <= 20;
@@ -34,8 +35,6 @@ std::uint64_t LeerSemilla(const std::string& texto, const std::string& uso) {
     if (!bien) throw ErrorUso("--seed takes a whole number from 0 to 18446744073709551615, not \"" + texto + "\"", uso);
     return v;
 }
-
-}  // namespace
 
 OpcionesLote AnalizarOpcionesLote(const std::vector<std::string>& args, bool conPartes) {
     const std::string uso = TextoUso();

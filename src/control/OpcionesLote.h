@@ -27,6 +27,10 @@ struct OpcionesLote {
     std::uint64_t semilla = 1;
 };
 
+// The value of a --seed: an unsigned 64-bit whole number, decimal digits
+// only; anything else throws ErrorUso with `uso`.
+std::uint64_t LeerSemilla(const std::string& texto, const std::string& uso);
+
 // Parses the words after the program name; throws ErrorUso on misuse.
 // `conPartes` false refuses --part (the MPI program deals to its ranks).
 OpcionesLote AnalizarOpcionesLote(const std::vector<std::string>& args, bool conPartes = true);

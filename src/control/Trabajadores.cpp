@@ -65,19 +65,6 @@ private:
     ::_exit(estado);
 }
 
-void MostrarProgreso(std::uint64_t hecho, std::uint64_t total, double segundos, const std::string& cuenta) {
-    std::fputs(("\r" + cuenta).c_str(), stderr);
-    if (total > 0) {
-        double f = static_cast<double>(hecho) / static_cast<double>(total);
-        if (f > 1) f = 1;
-        double resto = f > 0 ? segundos * (1 - f) / f : 0;
-        std::fprintf(stderr, "%5.1f%% done, %.0f s elapsed, about %.0f s left   ", 100 * f, segundos, resto);
-    } else {
-        std::fprintf(stderr, "%llu done, %.0f s elapsed   ", static_cast<unsigned long long>(hecho), segundos);
-    }
-    std::fflush(stderr);
-}
-
 // Worker k's side of the fork: never returns.
 [[noreturn]] void VivirTrabajador(const OpcionesTrabajadores& opciones,
                                   const std::function<void(int, ContadorProgreso&)>& cuerpo, int k,
@@ -226,6 +213,19 @@ void Prestar(const AreaCompartida& area, const OpcionesTrabajadores& opciones, c
 }
 
 }  // namespace
+
+void MostrarProgreso(std::uint64_t hecho, std::uint64_t total, double segundos, const std::string& cuenta) {
+    std::fputs(("\r" + cuenta).c_str(), stderr);
+    if (total > 0) {
+        double f = static_cast<double>(hecho) / static_cast<double>(total);
+        if (f > 1) f = 1;
+        double resto = f > 0 ? segundos * (1 - f) / f : 0;
+        std::fprintf(stderr, "%5.1f%% done, %.0f s elapsed, about %.0f s left   ", 100 * f, segundos, resto);
+    } else {
+        std::fprintf(stderr, "%llu done, %.0f s elapsed   ", static_cast<unsigned long long>(hecho), segundos);
+    }
+    std::fflush(stderr);
+}
 
 int ProcesadoresDisponibles() {
     cpu_set_t conjunto;

@@ -89,6 +89,11 @@ struct OpcionesTrabajadores {
     const char* unidades = nullptr;
 };
 
+// The progress line on standard error, redrawn in place: `cuenta` (e.g.
+// "3 of 100 permutations, "), then the share of `total` done with the time
+// spent and left, or the units done when the total is not known.
+void MostrarProgreso(std::uint64_t hecho, std::uint64_t total, double segundos, const std::string& cuenta);
+
 // Processors this process may run on (its affinity mask), at least 1.
 int ProcesadoresDisponibles();
 

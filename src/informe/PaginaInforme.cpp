@@ -78,6 +78,14 @@ void EscribirResumen(Pagina& p, const ContenidoPagina& c, const std::string& tit
                        "color: #7a2e00; font-weight: bold; padding: 0.6em 0.8em;\"",
                        l);
         }
+    if (!c.veredicto.empty()) {
+        p.Marca("\n<section id=\"verdict\">\n<h2>The verdict</h2>\n<p class=\"veredicto\" id=\"verdict-text\">");
+        for (std::size_t i = 0; i < c.veredicto.size(); ++i) {
+            if (i > 0) p.Marca(" ");
+            p.Texto(c.veredicto[i]);
+        }
+        p.Marca("</p>\n</section>");
+    }
     p.Marca("\n<section id=\"run\">\n<h2>The run</h2>\n<ul class=\"resumen\" id=\"summary\">\n");
     const auto& com = c.filas.comentarios;
     for (std::size_t i = 1; i < com.size(); ++i) {

@@ -40,6 +40,9 @@ struct ContenidoPagina {
     std::uint64_t variantesInforme = 0;   // rows that report-variants.tsv holds
     std::vector<std::string> importacion;  // from the import's log: who was kept and left out
     std::optional<AjustePagina> ajuste;    // the fit of the permutation maxima, when made
+    // The partner test's verdict, sentence by sentence, at the top of the
+    // page (a pair scan's report); none for the other analyses.
+    std::vector<std::string> veredicto;
 };
 
 // `texto` with &, <, >, " and ' written as character references.

@@ -5,6 +5,7 @@
 #include "informe/TablasAnalisis.h"
 
 #include "informe/AjusteCola.h"
+#include "informe/CompanerosInforme.h"
 #include "informe/LectorResultados.h"
 #include "informe/Permutaciones.h"
 #include "informe/Significacion.h"
@@ -13,6 +14,14 @@
 namespace trvx {
 
 namespace {
+
+// A partner figure, "NA" where the row has none.
+void EscribirFigura(EscritorTSV& t, double x) {
+    if (std::isnan(x))
+        t.Texto("NA");
+    else
+        t.RealG(x);
+}
 
 template <int K>
 class TablaCombinaciones : public TablaInforme {
@@ -78,6 +87,8 @@ public:
         if (sig_.permutaciones) t.Texto("p_fwer");
         if (sig_.ajuste) t.Texto("p_fwer_ev");
         t.Texto("direction");
+        if (sig_.companeros)
+            for (const char* col : {"p_given_1", "p_given_2", "beyond"}) t.Texto(col);
         if (c_.Filtro()) t.Texto("filter");
     }
 
@@ -109,6 +120,10 @@ public:
         if (sig_.permutaciones) t.RealG(sig_.permutaciones->Pfwer(f.clave));
         if (sig_.ajuste) t.RealG(sig_.ajuste->Evaluar(f.clave, bonferroni).p);
         t.Texto(f.opuesta ? "opposite" : "same");
+        if (sig_.companeros) {
+            const auto p = sig_.companeros->PDado(f);
+            for (const double x : {p[0], p[1], sig_.companeros->Mas(f)}) EscribirFigura(t, x);
+        }
         if (c_.Filtro()) EscribirVeredicto(t, f.veredicto);
     }
 

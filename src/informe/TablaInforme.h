@@ -44,12 +44,14 @@ Estadistico EstadisticoDe(const CorridaInforme& c);
 
 class MaximosPermutados;
 class AjusteCola;
+class FigurasCompaneros;
 
 // What the significance columns of the combination rows need.
 struct SignificacionInforme {
     double pruebas = 0;  // genotype groups tested, the count the header prints
     const MaximosPermutados* permutaciones = nullptr;  // the run's permutations, when read
     const AjusteCola* ajuste = nullptr;                // their extreme-value fit, when made
+    const FigurasCompaneros* companeros = nullptr;     // the partner test's figures, when there
 };
 
 class TablaInforme {

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "control/Memoria.h"
+#include "informe/CompanerosInforme.h"
 #include "informe/EscritorTSV.h"
 #include "posthoc/EvaluacionPostHoc.h"
 #include "salida/FormatoNumerico.h"
@@ -118,6 +119,7 @@ VariablesInforme::VariablesInforme(const CorridaInforme& c, const CatalogoVariab
 std::vector<std::string> VariablesInforme::Cabecera() const {
     std::vector<std::string> r = {"id", "chr", "pos", "results", "partners", "best_" + columna_};
     for (std::int32_t s = 1; s <= c_.p.intNumEstudios; ++s) r.push_back("marginal_Z2_" + std::to_string(s));
+    if (companeros_) r.push_back("p_given");
     return r;
 }
 
@@ -147,6 +149,10 @@ std::vector<std::string> VariablesInforme::Campos(std::size_t i) const {
         catalogo_.Id(x.v),       chr.empty() ? "NA" : chr, pos < 0 ? "NA" : std::to_string(pos),
         std::to_string(x.filas), std::to_string(x.socios), texto_(x.mejor)};
     for (std::int32_t s = 1; s <= c_.p.intNumEstudios; ++s) r.push_back(TextoG(Marginal(x.v, s)));
+    if (companeros_) {
+        const double p = companeros_->PPropio(x.v);
+        r.push_back(std::isnan(p) ? "NA" : TextoG(p));
+    }
     return r;
 }
 
@@ -158,7 +164,7 @@ std::vector<std::vector<std::string>> VariablesInforme::Primeras(std::size_t n) 
 
 std::vector<std::string> VariablesInforme::Comentarios(const std::string& analisis) const {
     const std::string k = TextoG(c_.p.dblCorreccion);
-    return {
+    std::vector<std::string> r = {
         "trvx report variants: " + analisis,
         std::to_string(variables_.size()) + (variables_.size() == 1 ? " variable" : " variables") + " in the " +
             std::to_string(filasInforme_) + (filasInforme_ == 1 ? " row" : " rows") +
@@ -170,6 +176,12 @@ std::vector<std::string> VariablesInforme::Comentarios(const std::string& analis
         "a variable with many partners and a large marginal_Z2 in every study is a single-variable effect, not an "
         "interaction",
     };
+    if (companeros_) {
+        r.back() += "; so is one with many partners and a large p_given";
+        r.push_back("p_given: the variable's own p_given (report.tsv) in its strongest row with partner figures, "
+                    "NA when none of its rows has them");
+    }
+    return r;
 }
 
 void VariablesInforme::Escribir(FicheroSalida& f, const std::string& analisis) const {

@@ -24,6 +24,8 @@
 
 namespace trvx {
 
+class FigurasCompaneros;
+
 class VariablesInforme {
 public:
     // `filas` are the report's rows (their first `c.K` variables count);
@@ -33,8 +35,12 @@ public:
                      const std::vector<FilaInforme>& filas, std::string columna,
                      std::function<std::string(double)> texto);
 
+    // With the partner test's figures, the table gains p_given: each
+    // variable's own in its strongest row with figures. `fig` must outlive this.
+    void FijarCompaneros(const FigurasCompaneros* fig) { companeros_ = fig; }
+
     // Column names: id, chr, pos, results, partners, best_<columna>, then
-    // marginal_Z2_s for every study s.
+    // marginal_Z2_s for every study s, then p_given with the partner figures.
     std::vector<std::string> Cabecera() const;
     // Variables in the table.
     std::size_t Filas() const { return variables_.size(); }
@@ -65,6 +71,7 @@ private:
     std::function<std::string(double)> texto_;
     std::uint64_t filasInforme_ = 0;
     std::vector<Variable> variables_;  // in rank order
+    const FigurasCompaneros* companeros_ = nullptr;
 };
 
 // The variables of `filas` counted and ranked (exposed for the tests).
