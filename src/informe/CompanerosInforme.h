@@ -21,9 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "datos/AlmacenGenotipos.h"
 #include "informe/Clasificacion.h"
-#include "informe/CorridaInforme.h"
 #include "informe/Permutaciones.h"
 #include "permutaciones/FicheroCompaneros.h"
 
@@ -56,13 +54,6 @@ SeleccionCompaneros SeleccionarCompaneros(const std::vector<FilaInforme>& filas,
 // The figures of `variables` (ascending, distinct): the sweeps, or a test's.
 using CalculoCompaneros =
     std::function<std::vector<MaximosCompanero>(const std::vector<std::int32_t>& variables)>;
-
-// The sweeps of Companeros.h on the run's loaded case and control tables,
-// with N and the seed of `o`, on o.procesadores threads (0: the processors
-// this process may run on), and a progress line on standard error when it
-// is a terminal. `c` and `tablas` must outlive the result.
-CalculoCompaneros BarridosCompaneros(const CorridaInforme& c, const AlmacenGenotipos& tablas,
-                                     const OpcionesCompaneros& o);
 
 // partners.tsv at `ruta` as this report needs it; `huella` is the
 // fingerprint of the run's inputs. With --partners N (o.permutaciones > 0):

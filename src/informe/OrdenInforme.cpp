@@ -20,6 +20,7 @@
 #include "informe/Permutaciones.h"
 #include "informe/TablaInforme.h"
 #include "informe/TamanosEstudios.h"
+#include "informe/PruebaCompaneros.h"
 #include "informe/VariablesInforme.h"
 #include "posthoc/TokensLinea.h"
 #include "salida/FicheroProvisional.h"
@@ -32,6 +33,7 @@ namespace {
 const char* const kUso =
     "usage: trvx report [DIR] [--top N]\n"
     "                   [--gap KB] [--direction same] [--unfinished]\n"
+    "                   [--partners N [--seed S] [--max-workers M]]\n"
     "\n"
     "Ranks the results of the finished run in DIR (default: the working directory),\n"
     "names them and draws them. Reads DIR/DatosEntrada.txt (relative paths in it are\n"
@@ -55,6 +57,15 @@ const char* const kUso =
     "               keep only the rows whose effects point the same way in every study\n"
     "  --unfinished report a stopped, killed or partial run all the same, saying what\n"
     "               is missing (a run still running, or one of other inputs, is not)\n"
+    "  --partners N the partner test (hard pair scan only) of the family-wise significant\n"
+    "               rows, the 1,000 strongest at most: N >= 19 relabellings of cases and\n"
+    "               controls within each genotype of each of their variables; writes or\n"
+    "               completes DIR/partners.tsv, and the rows get p_given_1, p_given_2 and\n"
+    "               beyond (without the option, from DIR/partners.tsv when present)\n"
+    "  --seed S     the seed of those relabellings (default 1)\n"
+    "  --max-workers M\n"
+    "               at most M threads for them (default: the processors this process may\n"
+    "               run on)\n"
     "  --help       this text\n"
     "\n"
     "With DIR/permutations.tsv (or all the part files of a split run) from\n"
@@ -212,7 +223,7 @@ CatalogoVariables LeerCatalogo(const CorridaInforme& c) {
 void Escribir(const CorridaInforme& c, const Estadistico& e, const Resumen& r, TablaInforme& tabla,
               const std::vector<FilaInforme>& filas, const CatalogoVariables& catalogo,
               const VariablesInforme& variables, const MaximosPermutados* perm,
-              std::optional<AjustePagina> ajuste) {
+              std::optional<AjustePagina> ajuste, const std::vector<std::string>& veredicto) {
     FicheroProvisional tsv(c.dir + "report.tsv"), svg(c.dir + "report.svg"),
         tsvVariables(c.dir + "report-variants.tsv"), html(c.dir + "report.html");
     EscribirTSV(tsv, r, tabla, filas);
@@ -225,6 +236,7 @@ void Escribir(const CorridaInforme& c, const Estadistico& e, const Resumen& r, T
     ContenidoPagina pagina = LeerContenidoPagina(c.dir, tsv.Salida().Ruta(), filas.size(), svg.Salida().Ruta(),
                                                  VariantesPagina{tsvVariables.Salida().Ruta(), variables.Filas()});
     pagina.ajuste = std::move(ajuste);
+    pagina.veredicto = veredicto;
     EscribirPaginaInforme(html.Salida(), pagina);
     html.Salida().Cerrar();
     tsv.Confirmar();
@@ -238,6 +250,7 @@ struct OpcionesInforme {
     std::optional<double> distanciaKb;  // --gap
     bool mismaDireccion = false;        // --direction same
     bool inacabada = false;             // --unfinished
+    OpcionesCompaneros companeros;      // --partners, --seed, --max-workers
 };
 
 OpcionesInforme LeerOpciones(const ArgumentosOrden& a) {
@@ -251,6 +264,7 @@ OpcionesInforme LeerOpciones(const ArgumentosOrden& a) {
         o.mismaDireccion = true;
     }
     o.inacabada = a.Tiene("unfinished");
+    o.companeros = LeerOpcionesCompaneros(a, kUso);
     return o;
 }
 
@@ -285,7 +299,14 @@ std::vector<std::string> LineasSignificacion(const CorridaInforme& c, const Prue
 
 int OrdenInforme(const std::vector<std::string>& args) {
     const ArgumentosOrden a = AnalizarArgumentos(
-        args, {{"top", true}, {"gap", true}, {"direction", true}, {"unfinished", false}, {"help", false}}, 1, kUso);
+        args, {{"top", true},
+               {"gap", true},
+               {"direction", true},
+               {"unfinished", false},
+               {"partners", true},
+               {"seed", true},
+               {"max-workers", true},
+               {"help", false}}, 1, kUso);
     if (a.Tiene("help")) {
         std::fputs(kUso, stdout);
         return 0;
@@ -294,6 +315,9 @@ int OrdenInforme(const std::vector<std::string>& args) {
     CorridaInforme c = CargarCorridaInforme(a.Posicionales().empty() ? "." : a.Posicionales()[0]);
     if (o.mismaDireccion && !ConDireccion(c))
         throw ErrorFatal("", "--direction: the rows of a " + DescribirAnalisis(c) + " have no effect direction");
+    if (o.companeros.permutaciones > 0 && !ConCompaneros(c))
+        throw ErrorFatal("", "--partners: the partner test is made for the hard kind of the combination scan of "
+                             "pairs (K = 2); this run is a " + DescribirAnalisis(c));
     // Refused before anything is loaded: results still being written, left
     // by a run that did not finish, or made from other inputs.
     const EstadoCorrida estado = ComprobarEstadoCorrida(c, o.inacabada);
@@ -325,6 +349,15 @@ int OrdenInforme(const std::vector<std::string>& args) {
     tabla->Leer(clasificacion);
     const std::uint64_t vistas = clasificacion.Vistas();
     const std::vector<FilaInforme> filas = clasificacion.Ordenadas();
+    std::optional<ParteCompaneros> companeros;
+    if (ConCompaneros(c)) {
+        companeros = PruebaCompaneros(c, tablas, filas, perm ? &*perm : nullptr, pr, o.companeros, *tabla, catalogo);
+        if (companeros->figuras) {
+            SignificacionInforme s{pr.pruebas, perm ? &*perm : nullptr, ajuste};
+            s.companeros = &*companeros->figuras;
+            tabla->FijarSignificacion(s);
+        }
+    }
 
     const Estadistico e = EstadisticoDe(c);
     // An imported run tells the studies' own sizes; its study files are padded to the largest.
@@ -343,14 +376,20 @@ int OrdenInforme(const std::vector<std::string>& args) {
         const auto lineas = LineasCola(*cola, filas, c.p.intNumEstudios, pr.pruebas);
         r.significacion.insert(despues == r.significacion.end() ? despues : despues + 1, lineas.begin(), lineas.end());
     }
+    if (companeros && companeros->figuras)
+        for (std::string& l : LineasCompaneros(*companeros->figuras, companeros->seleccion,
+                                               perm ? "p_fwer" : "p_bonferroni", c.dir))
+            r.significacion.push_back(std::move(l));
     r.omitidas = filtros.PorDistancia() + filtros.PorDireccion();
-    const VariablesInforme variables(c, catalogo, tablas, filas, e.columna,
-                                     [&](double v) { return tabla->TextoEstadistico(v); });
+    VariablesInforme variables(c, catalogo, tablas, filas, e.columna,
+                               [&](double v) { return tabla->TextoEstadistico(v); });
+    if (companeros && companeros->figuras) variables.FijarCompaneros(&*companeros->figuras);
     std::optional<AjustePagina> pagina;
     if (ajuste)
         pagina = PaginaCola(*ajuste, filas, c.p.intNumEstudios, pr.pruebas,
                             [&](const FilaInforme& f) { return tabla->Etiqueta(f); });
-    Escribir(c, e, r, *tabla, filas, catalogo, variables, perm ? &*perm : nullptr, std::move(pagina));
+    Escribir(c, e, r, *tabla, filas, catalogo, variables, perm ? &*perm : nullptr, std::move(pagina),
+             companeros ? companeros->veredicto : std::vector<std::string>());
     std::printf("report of %s: %s\n%s\n%sreport.tsv and %sreport.svg written\n", c.dir.c_str(), r.analisis.c_str(),
                 r.resultados.c_str(), c.dir.c_str(), c.dir.c_str());
     std::printf("%sreport-variants.tsv and %sreport.html written\n", c.dir.c_str(), c.dir.c_str());

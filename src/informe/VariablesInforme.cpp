@@ -123,21 +123,28 @@ std::vector<std::string> VariablesInforme::Cabecera() const {
     return r;
 }
 
-double VariablesInforme::Marginal(std::int32_t v, std::int32_t estudio) const {
+std::array<double, 3> Z2Propios(const CorridaInforme& c, const AlmacenGenotipos& tablas, std::int32_t v,
+                                std::int32_t estudio) {
     ContextoPostHoc ctx;
-    ctx.tablas = &tablas_;
-    ctx.nF = c_.p.lngNumIndividuosF;
-    ctx.nC = c_.p.lngNumIndividuosC;
-    ctx.k = c_.p.dblCorreccion;
-    ctx.S = c_.p.intNumEstudios;
+    ctx.tablas = &tablas;
+    ctx.nF = c.p.lngNumIndividuosF;
+    ctx.nC = c.p.lngNumIndividuosC;
+    ctx.k = c.p.dblCorreccion;
+    ctx.S = c.p.intNumEstudios;
     const Variables<1> X = {v};
     const FaltantesPostHoc nul = CalcularFaltantesPostHoc<1>(ctx, X);
+    std::array<double, 3> r{};
+    for (std::int32_t g = 1; g <= 3; ++g)
+        r[static_cast<std::size_t>(g - 1)] =
+            EvaluarEstudioPostHoc<1>(ctx, nul, ctx.nF, ctx.nC, X, Grupos<1>{g}, estudio, 0).Z2;
+    return r;
+}
+
+double VariablesInforme::Marginal(std::int32_t v, std::int32_t estudio) const {
     // A group whose Z is not a number reaches no threshold: it is passed over.
     double m = NAN;
-    for (std::int32_t g = 1; g <= 3; ++g) {
-        const double z2 = EvaluarEstudioPostHoc<1>(ctx, nul, ctx.nF, ctx.nC, X, Grupos<1>{g}, estudio, 0).Z2;
+    for (const double z2 : Z2Propios(c_, tablas_, v, estudio))
         if (!std::isnan(z2) && (std::isnan(m) || z2 > m)) m = z2;
-    }
     return m;
 }
 

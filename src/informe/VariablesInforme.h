@@ -11,6 +11,7 @@
 //
 // Rank order: the most rows first; among equal counts the stronger best row
 // (NaN last), then the smaller variable number.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -73,6 +74,11 @@ private:
     std::vector<Variable> variables_;  // in rank order
     const FigurasCompaneros* companeros_ = nullptr;
 };
+
+// The Z2 of variable v's own groups 1, 2 and 3 in study `estudio`: the
+// figures of a single-variable scan (its Z test, counts and correction).
+std::array<double, 3> Z2Propios(const CorridaInforme& c, const AlmacenGenotipos& tablas, std::int32_t v,
+                                std::int32_t estudio);
 
 // The variables of `filas` counted and ranked (exposed for the tests).
 std::vector<VariablesInforme::Variable> ContarVariables(const std::vector<FilaInforme>& filas, int K,

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <map>
 
-#include "posthoc/EvaluacionPostHoc.h"
+#include "informe/VariablesInforme.h"
 #include "salida/FormatoNumerico.h"
 
 namespace trvx {
@@ -110,17 +110,8 @@ std::vector<std::string> RedactarVeredicto(const DatosVeredicto& d) {
 }
 
 bool AlcanzaSolo(const CorridaInforme& c, const AlmacenGenotipos& tablas, std::int32_t v, int g) {
-    ContextoPostHoc ctx;
-    ctx.tablas = &tablas;
-    ctx.nF = c.p.lngNumIndividuosF;
-    ctx.nC = c.p.lngNumIndividuosC;
-    ctx.k = c.p.dblCorreccion;
-    ctx.S = c.p.intNumEstudios;
-    const Variables<1> X = {v};
-    const FaltantesPostHoc nul = CalcularFaltantesPostHoc<1>(ctx, X);
-    for (std::int32_t s = 1; s <= ctx.S; ++s)
-        if (!(EvaluarEstudioPostHoc<1>(ctx, nul, ctx.nF, ctx.nC, X, Grupos<1>{g}, s, 0).Z2 >= c.p.dblUmbralZ2))
-            return false;
+    for (std::int32_t s = 1; s <= c.p.intNumEstudios; ++s)
+        if (!(Z2Propios(c, tablas, v, s)[static_cast<std::size_t>(g - 1)] >= c.p.dblUmbralZ2)) return false;
     return true;
 }
 
