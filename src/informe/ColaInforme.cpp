@@ -1,5 +1,6 @@
 #include "informe/ColaInforme.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "informe/GraficoCola.h"
@@ -27,6 +28,15 @@ std::vector<std::string> LineasCola(const AjusteCola& a, const std::vector<FilaI
     if (a.Ajustado() && !filas.empty() && FiguraFila(a, filas.front(), S, pruebas).piso)
         r.push_back(AjusteCola::LineaPiso());
     return r;
+}
+
+void InsertarLineasCola(std::vector<std::string>& significacion, const AjusteCola& a,
+                        const std::vector<FilaInforme>& filas, std::int32_t S, double pruebas) {
+    auto despues = std::find_if(significacion.begin(), significacion.end(),
+                                [](const std::string& l) { return l.rfind("p_fwer = ", 0) == 0; });
+    if (despues != significacion.end()) ++despues;
+    const std::vector<std::string> lineas = LineasCola(a, filas, S, pruebas);
+    significacion.insert(despues, lineas.begin(), lineas.end());
 }
 
 AjustePagina PaginaCola(const AjusteCola& a, const std::vector<FilaInforme>& filas, std::int32_t S, double pruebas,

@@ -21,6 +21,11 @@ FiguraCola FiguraFila(const AjusteCola& a, const FilaInforme& f, std::int32_t S,
 std::vector<std::string> LineasCola(const AjusteCola& a, const std::vector<FilaInforme>& filas, std::int32_t S,
                                     double pruebas);
 
+// The same lines put into the report's lines on significance, after the
+// definition of p_fwer.
+void InsertarLineasCola(std::vector<std::string>& significacion, const AjusteCola& a,
+                        const std::vector<FilaInforme>& filas, std::int32_t S, double pruebas);
+
 // The page's section: the levels, the warnings, the notes of its first
 // rows and the picture with the strongest rows marked, named by `etiqueta`.
 AjustePagina PaginaCola(const AjusteCola& a, const std::vector<FilaInforme>& filas, std::int32_t S, double pruebas,

@@ -1,6 +1,5 @@
 #include "informe/OrdenInforme.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -368,14 +367,7 @@ int OrdenInforme(const std::vector<std::string>& args) {
     Resumen r = Resumir(c, e, *tabla, tamanos, vistas, filas.size(), o.top, sel, pr);
     r.estado = estado.linea;
     r.significacion = LineasSignificacion(c, pr, perm, o, filtros);
-    if (cola) {
-        // The fit's lines follow those of the permutations.
-        const auto despues = std::find_if(r.significacion.begin(), r.significacion.end(), [](const std::string& l) {
-            return l.rfind("p_fwer = ", 0) == 0;
-        });
-        const auto lineas = LineasCola(*cola, filas, c.p.intNumEstudios, pr.pruebas);
-        r.significacion.insert(despues == r.significacion.end() ? despues : despues + 1, lineas.begin(), lineas.end());
-    }
+    if (cola) InsertarLineasCola(r.significacion, *cola, filas, c.p.intNumEstudios, pr.pruebas);
     if (companeros && companeros->figuras)
         for (std::string& l : LineasCompaneros(*companeros->figuras, companeros->seleccion,
                                                perm ? "p_fwer" : "p_bonferroni", c.dir))
