@@ -82,6 +82,31 @@ TEST(AjusteCola, EachLevelIsTheLeastPrintedFigureThatTheFitPutsWithinIt) {
     }
 }
 
+TEST(AjusteCola, WithoutEnoughNumbersOrSpreadOrWithAnInfiniteMaximumThereIsNoFit) {
+    std::vector<double> pocos = Valores(MaximosGumbel(70, 21, 4, 0.5, 9)), iguales(50, 2.5),
+                        infinito = Valores(MaximosGumbel(70, 0, 4, 0.5, 9));
+    iguales.push_back(NAN);
+    infinito[3] = INFINITY;
+    struct Caso {
+        const char* nombre;
+        std::vector<double> T;
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {"49 numbers", pocos,
+         "no extreme-value fit: 49 of the 70 maxima have a number, and the fit needs at least 50; no p_fwer_ev"},
+        {"all equal", iguales, "no extreme-value fit: all 50 maxima with a number are 2.5, a scale of 0; no p_fwer_ev"},
+        {"an infinite maximum", infinito, "no extreme-value fit: 1 of the 70 maxima is inf; no p_fwer_ev"},
+    };
+    for (const Caso& c : casos) {
+        const trvx::AjusteCola a(trvx::MaximosPermutados(c.T, 1));
+        EXPECT_FALSE(a.Ajustado()) << c.nombre;
+        EXPECT_EQ(a.Lineas(), std::vector<std::string>{c.motivo}) << c.nombre;
+    }
+    pocos.push_back(4.2);  // the 50th number
+    EXPECT_TRUE(trvx::AjusteCola(trvx::MaximosPermutados(pocos, 1)).Ajustado());
+}
+
 // p_bonferroni of a pair row over 252 groups.
 double Bonferroni(double x) {
     const double p = std::erfc(std::sqrt(x / 2));

@@ -17,7 +17,8 @@ AjusteCola::AjusteCola(const MaximosPermutados& m) : n_(m.N()) {
                   " maxima have a number, and the fit needs at least " + std::to_string(kMinimoAjuste) +
                   "; no p_fwer_ev";
     } else if (infinitos > 0) {
-        motivo_ = sin + std::to_string(infinitos) + " of the maxima are inf; no p_fwer_ev";
+        motivo_ = sin + std::to_string(infinitos) + " of the " + std::to_string(n_) + " maxima " +
+                  (infinitos == 1 ? "is" : "are") + " inf; no p_fwer_ev";
     } else if (ordenados_.front() == ordenados_.back()) {
         motivo_ = sin + "all " + std::to_string(ordenados_.size()) + " maxima with a number are " +
                   TextoFigura(ordenados_.front()) + ", a scale of 0; no p_fwer_ev";
