@@ -43,6 +43,7 @@ TEST(RegistroLector, EndLinesWorkersAndACutLastLine) {
         {"killed", "worker 2 finished\n", FinCorrida::kNinguno, {5}},
         {"end line cut short", "worker 2 finished\nworker 5 finished\nfinis", FinCorrida::kNinguno, {}},
         {"not run", "imported, not run yet\n", FinCorrida::kImportada, {2, 5}},
+        {"lines after an end line", "finished\nworker 2 finished\n", FinCorrida::kNinguno, {5}},
         {"a worker of another rank", "worker 2 finished on rank 1 of 2\nworker 5 did not finish on rank 1 of 2\n",
          FinCorrida::kNinguno, {5}},
     };
@@ -50,6 +51,7 @@ TEST(RegistroLector, EndLinesWorkersAndACutLastLine) {
         SCOPED_TRACE(c.nombre);
         const RegistroLeido r = InterpretarRegistro(kCabecera + c.cuerpo, "out/trvx-run.part-2-of-3.log");
         EXPECT_EQ(r.fin, c.fin);
+        EXPECT_EQ(r.lineaFin.empty(), c.fin == FinCorrida::kNinguno) << r.lineaFin;
         EXPECT_EQ(r.Quien(), "host nodo7, pid 4242, started 2027-01-01 00:00:00 UTC");
         EXPECT_TRUE(r.huellaEntera);
         EXPECT_EQ(r.huella, (std::vector<std::string>{"parameters 10 0011223344556677 DatosEntrada.txt",

@@ -77,11 +77,10 @@ FinCorrida FinDe(std::string_view l) {
 
 // One line of the part after the header.
 void LeerCuerpo(std::string_view l, RegistroLeido& r) {
+    // The end state is the last line's: a line after an end line takes it back.
     r.fin = FinDe(l);
-    if (r.fin != FinCorrida::kNinguno) {
-        r.lineaFin = std::string(l);
-        return;
-    }
+    r.lineaFin = r.fin == FinCorrida::kNinguno ? std::string() : std::string(l);
+    if (r.fin != FinCorrida::kNinguno) return;
     if (Empieza(l, "workers: ")) {
         TandaRegistro t;
         if (LeerTanda(l, t)) r.tandas.push_back(std::move(t));
