@@ -14,6 +14,7 @@
 
 #include "Apoyo.h"
 #include "ConjuntosImportar.h"
+#include "ModeloImportar.h"
 #include "Repartido.h"
 
 namespace {
@@ -28,17 +29,6 @@ void PrepararLargo(const DirectorioTemporal& d) { PrepararRun(d.Ruta(), CasosRun
 
 std::string Registro(const DirectorioTemporal& d, const std::string& nombre = "trvx-run.log") {
     return LeerFichero(d / ("salida/" + nombre));
-}
-
-std::vector<std::string> Lineas(const std::string& t) {
-    std::vector<std::string> r;
-    for (std::size_t i = 0; i < t.size();) {
-        const auto j = t.find('\n', i);
-        r.push_back(t.substr(i, j - i));
-        if (j == std::string::npos) break;
-        i = j + 1;
-    }
-    return r;
 }
 
 // The state line of the report just written (the line after the first).
