@@ -185,7 +185,8 @@ TEST(Companeros, EachFigureIsTheStrongestPairOfTheMemberInTheStudiesRelabelledFo
             ASSERT_EQ(r[i].maximos.size(), static_cast<std::size_t>(3 * N));
             for (int p = 1; p <= N; ++p) {
                 std::vector<Estudio> reetiquetados;
-                for (int s = 1; s <= c.estudios; ++s) reetiquetados.push_back(Reetiquetar(estudios[s - 1], semilla, p, s, v));
+                for (int s = 1; s <= c.estudios; ++s)
+                    reetiquetados.push_back(Reetiquetar(estudios[s - 1], semilla, p, s, v));
                 for (int g = 1; g <= 3; ++g) {
                     const double T = r[i].maximos[static_cast<std::size_t>((g - 1) * N + p - 1)];
                     const double esperado = MayorMinimo(reetiquetados, v, g, c.correccion);
@@ -223,18 +224,20 @@ TEST(Companeros, OneThreadAndManyGiveTheSameFiguresAndTheProgressEndsAtTheTotal)
     t.T1 = 70;
     t.T2 = 67;
     t.correccion = c.correccion;
-    const auto muchos = trvx::CalcularMaximosCompaneros(t, miembros, 9, 12345, 16, [&](std::uint64_t h, std::uint64_t n) {
+    const auto progreso = [&](std::uint64_t h, std::uint64_t n) {
         crece = crece && h >= ultimo;
         ultimo = h;
         total = n;
         ++llamadas;
-    });
+    };
+    const auto muchos = trvx::CalcularMaximosCompaneros(t, miembros, 9, 12345, 16, progreso);
     ASSERT_EQ(muchos.size(), uno.size());
     for (std::size_t i = 0; i < uno.size(); ++i) {
         EXPECT_EQ(muchos[i].variable, uno[i].variable);
         ASSERT_EQ(muchos[i].maximos.size(), uno[i].maximos.size());
         for (std::size_t j = 0; j < uno[i].maximos.size(); ++j)
-            EXPECT_TRUE(Iguales(muchos[i].maximos[j], uno[i].maximos[j])) << "variable " << uno[i].variable << " at " << j;
+            EXPECT_TRUE(Iguales(muchos[i].maximos[j], uno[i].maximos[j]))
+                << "variable " << uno[i].variable << " at " << j;
     }
     EXPECT_GE(llamadas, 1u);
     EXPECT_TRUE(crece);
@@ -304,7 +307,8 @@ TEST(Companeros, EachFigureIsWhatTheReportOfThePlainScanOfTheRelabelledFilesPrin
                 const std::string tsv = LeerFichero(d / "report.tsv");
                 for (int g = 1; g <= 3; ++g) {
                     char texto[64];
-                    std::snprintf(texto, sizeof texto, "%g", r[i].maximos[static_cast<std::size_t>((g - 1) * 2 + p - 1)]);
+                    const double T = r[i].maximos[static_cast<std::size_t>((g - 1) * 2 + p - 1)];
+                    std::snprintf(texto, sizeof texto, "%g", T);
                     EXPECT_EQ(texto, MayorDelInforme(tsv, miembros[i], g))
                         << c.nombre << ": v " << miembros[i] << " g " << g << " p " << p;
                 }
@@ -325,7 +329,8 @@ TEST(CompanerosPiezas, TheGeneratorIsSplitMix64FromTheDocumentedState) {
     for (const auto& e : estados) {
         trvx::SplitMix64 g = trvx::GeneradorCompanero(e[0], e[1], e[2], e[3], e[4]);
         GeneradorDocumentado d(e[0], e[1], e[2], e[3], e[4]);
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(g.Siguiente(), d.Siguiente()) << e[0] << " " << e[1] << " " << e[2] << " " << e[3] << " " << e[4];
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(g.Siguiente(), d.Siguiente()) << e[0] << " " << e[1] << " " << e[2] << " " << e[3] << " " << e[4];
     }
 }
 

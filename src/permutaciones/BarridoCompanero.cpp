@@ -116,10 +116,12 @@ void BarridoCompanero::Reetiquetar(std::int32_t v, std::int32_t p, std::uint64_t
         for (const std::int32_t q : d_.listas[i].casos) Poner(casos, q, false);
         for (int c = 0; c < 5; ++c) {
             baraja_ = estratos_[i].miembros[c];
-            SplitMix64 azar = GeneradorCompanero(semilla, static_cast<std::uint64_t>(p), static_cast<std::uint64_t>(i + 1),
-                                                 static_cast<std::uint64_t>(v), static_cast<std::uint64_t>(c));
+            SplitMix64 azar =
+                GeneradorCompanero(semilla, static_cast<std::uint64_t>(p), static_cast<std::uint64_t>(i + 1),
+                                   static_cast<std::uint64_t>(v), static_cast<std::uint64_t>(c));
             Barajar(baraja_, azar);
-            for (std::int32_t k = 0; k < estratos_[i].casos[c]; ++k) Poner(casos, baraja_[static_cast<std::size_t>(k)], true);
+            for (std::int32_t k = 0; k < estratos_[i].casos[c]; ++k)
+                Poner(casos, baraja_[static_cast<std::size_t>(k)], true);
         }
         std::int32_t n = 0;
         for (const std::uint32_t w : casos) n += std::popcount(w);
@@ -152,7 +154,8 @@ double BarridoCompanero::Z2(std::size_t s, std::int32_t b, int k, int l, int i) 
     const std::int32_t nulF = (k == 0 ? salida_.nulF : salida_.nulC)[l] - r_[k].fuera[s];
     // The relabelling's controls: the pooled counts less its cases'.
     const std::int32_t C = celdas_[s][static_cast<std::size_t>(b) * kCeldas + j] - A;
-    const std::int32_t nulC = faltantes_[s][static_cast<std::size_t>(b) * kCarriles + static_cast<std::size_t>(l)] - nulF;
+    const std::int32_t nulC =
+        faltantes_[s][static_cast<std::size_t>(b) * kCarriles + static_cast<std::size_t>(l)] - nulF;
     const double Z = AplicarTestZ(d_.tablas.T1, d_.tablas.T2, A, C, d_.tablas.correccion, nulF, nulC);
     return Z * Z;
 }

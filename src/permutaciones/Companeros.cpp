@@ -21,19 +21,23 @@ SplitMix64 GeneradorCompanero(std::uint64_t semilla, std::uint64_t p, std::uint6
 
 namespace {
 
-// Variables x permutations dealt to threads, a member and two consecutive
-// permutations (the last one alone when N is odd) at a time; each task
-// writes its own figures, so nothing depends on the deal.
+// Variables x permutations dealt to threads. A task is a stretch of one
+// member's permutations, swept two at a time (the last one alone when N is
+// odd): long enough that a thread counts the member's pooled cells for many
+// relabellings, short enough that the threads share the last members. Each
+// task writes its own figures, so nothing depends on the deal.
 class Reparto {
 public:
     Reparto(const PreparadoCompaneros& d, const std::vector<std::int32_t>& variables, std::int32_t N,
-            std::uint64_t semilla, std::vector<MaximosCompanero>& r)
+            std::uint64_t semilla, int hilos, std::vector<MaximosCompanero>& r)
         : d_(d), variables_(variables), N_(N), semilla_(semilla), r_(r),
           total_(static_cast<std::uint64_t>(variables.size()) * static_cast<std::uint64_t>(N)),
-          porVariable_((static_cast<std::uint64_t>(N) + 1) / 2),
-          tareas_(static_cast<std::uint64_t>(variables.size()) * porVariable_) {}
-
-    std::uint64_t Tareas() const { return tareas_; }
+          pares_((static_cast<std::uint64_t>(N) + 1) / 2) {
+        const std::uint64_t todos = static_cast<std::uint64_t>(variables.size()) * pares_;
+        tramo_ = std::clamp<std::uint64_t>(todos / (16 * static_cast<std::uint64_t>(hilos)), 1, pares_);
+        porVariable_ = (pares_ + tramo_ - 1) / tramo_;
+        tareas_ = static_cast<std::uint64_t>(variables.size()) * porVariable_;
+    }
 
     void Ejecutar(int hilos, const std::function<void(std::uint64_t, std::uint64_t)>& progreso) {
         std::vector<std::jthread> trabajadores;
@@ -63,14 +67,18 @@ private:
             BarridoCompanero barrido(d_);
             for (std::uint64_t t; !parar_ && (t = siguiente_.fetch_add(1)) < tareas_;) {
                 const std::size_t i = static_cast<std::size_t>(t / porVariable_);
-                const auto p = static_cast<std::int32_t>(2 * (t % porVariable_)) + 1;
-                const int m = p < N_ ? 2 : 1;
-                double T[2][3];
-                barrido.Barrer(variables_[i], p, m, semilla_, T);
-                for (int k = 0; k < m; ++k)
-                    for (std::size_t g = 0; g < 3; ++g)
-                        r_[i].maximos[g * static_cast<std::size_t>(N_) + static_cast<std::size_t>(p - 1 + k)] = T[k][g];
-                hechos_.fetch_add(static_cast<std::uint64_t>(m), std::memory_order_relaxed);
+                const std::uint64_t desde = (t % porVariable_) * tramo_, hasta = std::min(desde + tramo_, pares_);
+                for (std::uint64_t j = desde; j < hasta && !parar_; ++j) {
+                    const auto p = static_cast<std::int32_t>(2 * j) + 1;
+                    const int m = p < N_ ? 2 : 1;
+                    double T[2][3];
+                    barrido.Barrer(variables_[i], p, m, semilla_, T);
+                    for (int k = 0; k < m; ++k)
+                        for (std::size_t g = 0; g < 3; ++g)
+                            r_[i].maximos[g * static_cast<std::size_t>(N_) + static_cast<std::size_t>(p - 1 + k)] =
+                                T[k][g];
+                    hechos_.fetch_add(static_cast<std::uint64_t>(m), std::memory_order_relaxed);
+                }
             }
         } catch (...) {
             std::lock_guard<std::mutex> l(m_);
@@ -87,7 +95,7 @@ private:
     std::int32_t N_;
     std::uint64_t semilla_;
     std::vector<MaximosCompanero>& r_;
-    std::uint64_t total_, porVariable_, tareas_;
+    std::uint64_t total_, pares_, tramo_ = 1, porVariable_ = 1, tareas_ = 0;
     std::atomic<std::uint64_t> siguiente_{0}, hechos_{0};
     std::atomic<bool> parar_{false};
     std::mutex m_;
@@ -104,21 +112,23 @@ std::vector<MaximosCompanero> CalcularMaximosCompaneros(
     const std::function<void(std::uint64_t hechos, std::uint64_t total)>& progreso) {
     std::vector<MaximosCompanero> r(variables.size());
     const std::int32_t porVariable = N > 0 ? N : 0;
+    const auto miembros = static_cast<std::uint64_t>(variables.size());
     for (std::size_t i = 0; i < variables.size(); ++i) {
         r[i].variable = variables[i];
         r[i].maximos.assign(3 * static_cast<std::size_t>(porVariable), std::numeric_limits<double>::quiet_NaN());
     }
     const bool sinPares = !tablas.tablas || tablas.tablas->pF.empty() || tablas.tablas->pF[0].NumVariables() < 2;
     if (variables.empty() || porVariable == 0 || sinPares) {
-        const std::uint64_t total = static_cast<std::uint64_t>(variables.size()) * static_cast<std::uint64_t>(porVariable);
+        const std::uint64_t total = miembros * static_cast<std::uint64_t>(porVariable);
         if (progreso) progreso(total, total);
         return r;
     }
     const PreparadoCompaneros d(tablas);
-    Reparto reparto(d, variables, porVariable, semilla, r);
-    const std::uint64_t hilos =
-        std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max(procesadores, 1)), reparto.Tareas());
-    reparto.Ejecutar(static_cast<int>(hilos), progreso);
+    // No more threads than tasks of two relabellings.
+    const std::uint64_t pares = miembros * ((static_cast<std::uint64_t>(porVariable) + 1) / 2);
+    const auto hilos = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max(procesadores, 1)), pares));
+    Reparto reparto(d, variables, porVariable, semilla, hilos, r);
+    reparto.Ejecutar(hilos, progreso);
     return r;
 }
 
