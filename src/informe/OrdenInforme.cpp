@@ -68,7 +68,9 @@ const char* const kUso =
     "  --help       this text\n"
     "\n"
     "With DIR/permutations.tsv (or all the part files of a split run) from\n"
-    "`trvx --permutations N`, every row gets its family-wise p-value p_fwer.\n"
+    "`trvx --permutations N`, every row gets its family-wise p-value p_fwer; with 50\n"
+    "or more of them, also p_fwer_ev from an extreme-value fit of their maxima, which\n"
+    "reaches below 1/(N+1), with the fit's check and its levels as '#' lines.\n"
     "The run records in the output directory (trvx-run.log, or one per part) must say\n"
     "that the run finished and read the inputs there now.\n";
 
