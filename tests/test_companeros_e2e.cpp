@@ -31,15 +31,15 @@ constexpr int kA = 3, kB = 11, kSolo = 7;
 // The set of the worked example: an interaction of rs3 and rs11 and a
 // single effect of rs7, scanned once for the tests that only read it.
 const ConjuntoCompaneros& Plantado() {
-    static const ConjuntoCompaneros* c = [] {
+    static const ConjuntoCompaneros c([] {
         PlanConjunto p;
         p.a = kA;
         p.b = kB;
         p.solo = kSolo;
         p.casos = p.controles = 300;
-        return new ConjuntoCompaneros(p);
-    }();
-    return *c;
+        return p;
+    }());
+    return c;
 }
 
 std::string TextoG(double v) {
