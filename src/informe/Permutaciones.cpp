@@ -99,8 +99,11 @@ private:
         throw ErrorFatal("", ruta_ + " line " + std::to_string(n_) + ": " + que + "; it is no permutations file");
     }
     std::string_view Tras(std::string_view l, std::string_view prefijo) const {
-        if (l.substr(0, prefijo.size()) != prefijo)
-            Fallar("\"" + std::string(prefijo) + "...\" expected, \"" + CitaLinea(l) + "\" found");
+        if (l.substr(0, prefijo.size()) != prefijo) {
+            std::string m = "\"";
+            m.append(prefijo).append("...\" expected, \"").append(CitaLinea(l)).append("\" found");
+            Fallar(m);
+        }
         return l.substr(prefijo.size());
     }
     std::uint64_t Numero(std::string_view l, std::string_view prefijo) const {

@@ -80,8 +80,11 @@ private:
         throw ErrorFatal("", ruta_ + " line " + std::to_string(n_) + ": " + que + "; it is no partners file");
     }
     std::string_view Tras(std::string_view l, std::string_view prefijo) const {
-        if (l.substr(0, prefijo.size()) != prefijo)
-            Fallar("\"" + std::string(prefijo) + "...\" expected, \"" + CitaLinea(l) + "\" found");
+        if (l.substr(0, prefijo.size()) != prefijo) {
+            std::string m = "\"";
+            m.append(prefijo).append("...\" expected, \"").append(CitaLinea(l)).append("\" found");
+            Fallar(m);
+        }
         return l.substr(prefijo.size());
     }
     std::uint64_t Numero(std::string_view l, std::string_view prefijo) const {
@@ -109,8 +112,11 @@ private:
         const auto g = n == 4 ? LeerNatural(campos[1]) : std::nullopt;
         const auto p = n == 4 ? LeerNatural(campos[2]) : std::nullopt;
         const auto t = n == 4 ? LeerFigura(campos[3]) : std::nullopt;
-        if (!v || !g || !p || !t || *v < 1 || *v > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
-            Fallar("\"" + CitaLinea(l) + "\" is no row \"<variable><TAB><group><TAB><permutation><TAB><max_min_Z2>\"");
+        if (!v || !g || !p || !t || *v < 1 || *v > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+            std::string m = "\"";
+            m.append(CitaLinea(l)).append("\" is no row \"<variable><TAB><group><TAB><permutation><TAB><max_min_Z2>\"");
+            Fallar(m);
+        }
         const bool nueva = f_.maximos.empty() || f_.maximos.back().maximos.size() == Completa();
         if (nueva) {
             if (!f_.maximos.empty() && *v <= static_cast<std::uint64_t>(f_.maximos.back().variable))

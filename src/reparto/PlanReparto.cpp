@@ -80,7 +80,10 @@ void PlanReparto::AnotarTanda(const std::vector<std::int32_t>& parte, const std:
             ++hechos;
             continue;
         }
-        if (todas || mios(k)) lista += (lista.empty() ? "" : " ") + std::to_string(k);
+        if (todas || mios(k)) {
+            if (!lista.empty()) lista += ' ';
+            lista += std::to_string(k);
+        }
     }
     registro_->Anadir("workers: " + std::to_string(parte.size()) + " in all; " +
                       (todas ? "the ranks run: " : "this part runs: ") + (lista.empty() ? "none" : lista));
