@@ -69,7 +69,7 @@ struct ConjuntoCompaneros {
         ap::EscribirFichero(dir / "DatosEntrada.txt", ap::TextoDatosEntrada(q));
         std::string t = "variable\tid\tchr\tpos\tallele1\tallele2\n";
         for (int v = 1; v <= p.V; ++v)
-            t += std::to_string(v) + "\t" + Id(v) + "\t1\t" + std::to_string(1000000 * v) + "\tA\tG\n";
+            t += std::to_string(v) + "\t" + Id(v) + "\t1\t" + std::to_string(1000000LL * v) + "\tA\tG\n";
         ap::EscribirFichero(dir / "variables.tsv", t);
         if (escanear) {
             const auto e = ap::EjecutarTrvx(dir.Ruta());
