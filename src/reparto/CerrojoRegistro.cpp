@@ -141,7 +141,10 @@ RegistroCorrida RegistroCorrida::Tomar(const std::string& dir, const ParteRegist
     }
     CerrojoDirectorio cerrojo(d);
     ApartarOtras(d, p);
-    const int fd = ::open(r.ruta_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // Appended to, each line at the end of the file whoever wrote before it:
+    // where the file system cannot lock, a second run empties the record and
+    // writes into it beside the first, and neither overwrites the other's lines.
+    const int fd = ::open(r.ruta_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
         std::fprintf(stderr, "trvx: warning: no run record: cannot open %s: %s\n", r.ruta_.c_str(),
                      std::strerror(errno));

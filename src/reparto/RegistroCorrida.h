@@ -27,8 +27,10 @@
 // The run holds an exclusive flock on the file from its start to its end,
 // through a close-on-exec descriptor: the kernel drops it when the driver
 // dies, so a record with no end line whose lock is free was killed. Every
-// line is one write, so a killed run leaves whole lines. The file is opened,
-// locked, emptied and appended to; it is never replaced while locked.
+// line is one write, so a killed run leaves whole lines. The file is opened
+// (O_APPEND), locked, emptied and appended to; it is never replaced while
+// locked. Where the file system cannot lock, a second run empties the record
+// and writes its header; the lines of both runs follow, each whole.
 #include <cstdint>
 #include <map>
 #include <optional>
