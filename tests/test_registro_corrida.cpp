@@ -43,15 +43,18 @@ TEST(RegistroCorrida, ARunningScanRefusesASecondRunAPartAndAReportAndEndsAsALone
     ProcesoLanzado run(d.Ruta(), {BinarioTrvx(), "--max-workers", "2"});
     ASSERT_TRUE(EsperarTrabajadores(run, 1));
     const std::string pid = "pid " + std::to_string(run.Pid());
+    // A refused run prints its loading line and nothing of its parameters;
+    // a refused report prints nothing.
     struct Caso {
         const char* args;
         const char* dice;
+        const char* salida;
     };
     const Caso casos[] = {
-        {"", "/salida/ is in use by another trvx run (host "},
-        {"--part 1/2", "/salida/ is in use by another trvx run (trvx-run.log: host "},
-        {"report", "/salida/ is still being written by a trvx run (trvx-run.log: pid "},
-        {"report --unfinished", "/salida/ is still being written by a trvx run (trvx-run.log: pid "},
+        {"", "/salida/ is in use by another trvx run (host ", "Cargando datos entrada\n"},
+        {"--part 1/2", "/salida/ is in use by another trvx run (trvx-run.log: host ", "Cargando datos entrada\n"},
+        {"report", "/salida/ is still being written by a trvx run (trvx-run.log: pid ", ""},
+        {"report --unfinished", "/salida/ is still being written by a trvx run (trvx-run.log: pid ", ""},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.args);
@@ -59,7 +62,7 @@ TEST(RegistroCorrida, ARunningScanRefusesASecondRunAPartAndAReportAndEndsAsALone
         EXPECT_EQ(e.estado, 1);
         EXPECT_TRUE(Dice(e, c.dice)) << e.errorEstandar;
         EXPECT_TRUE(Dice(e, pid)) << e.errorEstandar;
-        EXPECT_EQ(e.salidaEstandar.find("Numero"), std::string::npos) << "a refused run echoed its parameters";
+        EXPECT_EQ(e.salidaEstandar, c.salida) << "a refused run is refused before its echo";
     }
     ASSERT_EQ(run.Esperar(), 0) << LeerFichero(d / ".stderr");
     ASSERT_EQ(EjecutarTrvx(solo.Ruta()).estado, 0);
