@@ -40,14 +40,14 @@ PreparadoCompaneros::PreparadoCompaneros(const TablasCompaneros& t) : tablas(t) 
 }
 
 BarridoCompanero::BarridoCompanero(const PreparadoCompaneros& d)
-    : d_(d), estratos_(d.listas.size()), celdas_(d.listas.size()), faltantes_(d.listas.size()) {
-    A_.assign(kCeldas, 0);
-    C_.assign(kCeldas, 0);
+    : d_(d), estratos_(d.listas.size()), celdas_(d.listas.size()), faltantes_(d.listas.size()),
+      cuentas_(d.listas.size()) {
+    for (CuentasBloque& c : cuentas_) {
+        c.A.assign(kCeldas, 0);
+        c.C.assign(kCeldas, 0);
+    }
     Cv_.assign(kCeldas, 0);
     candidatos_.assign(9, 0);
-    candidatosV_.assign(9, 0);
-    salida_.A = A_.data();
-    salida_.C = C_.data();
     salida_.candidatos = candidatos_.data();
     for (Reetiquetado& r : r_) {
         r.casos.resize(d.listas.size());
@@ -93,12 +93,15 @@ void BarridoCompanero::ContarReunido(std::int32_t v) {
     for (std::size_t s = 0; s < d_.reunidos.size(); ++s) {
         const TablaEntrelazada& P = d_.reunidos[s];
         filas.Iniciar(P, v);
+        salida_.A = cuentas_[0].A.data();
+        salida_.C = cuentas_[0].C.data();
         celdas_[s].resize(static_cast<std::size_t>(P.NumBloques()) * kCeldas);
         faltantes_[s].resize(static_cast<std::size_t>(P.NumBloques()) * kCarriles);
         for (std::int32_t b = 0; b < P.NumBloques(); ++b) {
             const LadoBloque lado = filas.Lado(P, b);
             d_.nucleo(lado, lado, 3, ParametrosCriba{}, salida_);
-            std::copy(A_.begin(), A_.end(), celdas_[s].begin() + static_cast<std::ptrdiff_t>(b) * kCeldas);
+            std::copy(cuentas_[0].A.begin(), cuentas_[0].A.end(),
+                      celdas_[s].begin() + static_cast<std::ptrdiff_t>(b) * kCeldas);
             std::copy(std::begin(salida_.nulF), std::end(salida_.nulF),
                       faltantes_[s].begin() + static_cast<std::ptrdiff_t>(b) * kCarriles);
         }
@@ -145,13 +148,19 @@ void BarridoCompanero::Contar(std::size_t s, std::int32_t b, int m) {
     // The first relabelling's cases in the kernel's case group, the
     // second's (or the first's again) in its control group.
     const TablaEntrelazada& P = d_.reunidos[s];
+    CuentasBloque& c = cuentas_[s];
+    salida_.A = c.A.data();
+    salida_.C = c.C.data();
     d_.nucleo(r_[0].filas[s].Lado(P, b), r_[m - 1].filas[s].Lado(P, b), 3, ParametrosCriba{}, salida_);
+    std::copy(std::begin(salida_.nulF), std::end(salida_.nulF), c.nulF);
+    std::copy(std::begin(salida_.nulC), std::end(salida_.nulC), c.nulC);
 }
 
 double BarridoCompanero::Z2(std::size_t s, std::int32_t b, int k, int l, int i) const {
     const std::size_t j = static_cast<std::size_t>(i * kCarriles + l);
-    const std::int32_t A = (k == 0 ? A_ : C_)[j];
-    const std::int32_t nulF = (k == 0 ? salida_.nulF : salida_.nulC)[l] - r_[k].fuera[s];
+    const CuentasBloque& c = cuentas_[s];
+    const std::int32_t A = (k == 0 ? c.A : c.C)[j];
+    const std::int32_t nulF = (k == 0 ? c.nulF : c.nulC)[l] - r_[k].fuera[s];
     // The relabelling's controls: the pooled counts less its cases'.
     const std::int32_t C = celdas_[s][static_cast<std::size_t>(b) * kCeldas + j] - A;
     const std::int32_t nulC =
@@ -160,67 +169,77 @@ double BarridoCompanero::Z2(std::size_t s, std::int32_t b, int k, int l, int i) 
     return Z * Z;
 }
 
-void BarridoCompanero::Estudio1(std::int32_t v, std::int32_t b, int k) {
-    Reetiquetado& r = r_[k];
-    std::int32_t* A = k == 0 ? A_.data() : C_.data();
-    const std::int32_t* nul = k == 0 ? salida_.nulF : salida_.nulC;
-    const std::int32_t* n = celdas_[0].data() + static_cast<std::size_t>(b) * kCeldas;
-    const std::int32_t* f = faltantes_[0].data() + static_cast<std::size_t>(b) * kCarriles;
-    for (int j = 0; j < kCeldas; ++j) Cv_[static_cast<std::size_t>(j)] = n[j] - A[j];
+void BarridoCompanero::Cribar(std::size_t s, std::int32_t b, int k, std::uint16_t quedan[9]) {
+    const Reetiquetado& r = r_[k];
+    CuentasBloque& c = cuentas_[s];
+    std::int32_t* A = k == 0 ? c.A.data() : c.C.data();
+    const std::int32_t* nul = k == 0 ? c.nulF : c.nulC;
+    const std::int32_t* n = celdas_[s].data() + static_cast<std::size_t>(b) * kCeldas;
+    const std::int32_t* f = faltantes_[s].data() + static_cast<std::size_t>(b) * kCarriles;
     for (int l = 0; l < kCarriles; ++l) {
-        vista_.nulF[l] = nul[l] - r.fuera[0];
+        vista_.nulF[l] = nul[l] - r.fuera[s];
         vista_.nulC[l] = f[l] - vista_.nulF[l];
     }
-    // Each group's three cells screened at its own maximum.
+    // Each group's three cells screened at its own maximum, while any of
+    // them stays.
     for (int g = 0; g < 3; ++g) {
+        std::uint16_t* q = quedan + 3 * g;
+        if ((q[0] | q[1] | q[2]) == 0) continue;
+        for (int j = 3 * g * kCarriles; j < 3 * (g + 1) * kCarriles; ++j)
+            Cv_[static_cast<std::size_t>(j)] = n[j] - A[j];
         vista_.A = A + 3 * g * kCarriles;
         vista_.C = Cv_.data() + 3 * g * kCarriles;
-        vista_.candidatos = candidatosV_.data() + 3 * g;
+        vista_.candidatos = candidatos_.data() + 3 * g;
         d_.criba(r.maximos[g].criba, 3, vista_);
-    }
-    const std::int32_t n1 = d_.reunidos[0].NumVariables(), primera = b * kCarriles + 1;
-    std::uint32_t validos = n1 - primera + 1 < kCarriles ? (1u << (n1 - primera + 1)) - 1 : 0xffffu;
-    if (v >= primera && v < primera + kCarriles) validos &= ~(1u << (v - primera));
-    std::uint32_t alguno = 0;
-    for (const std::uint16_t c : candidatosV_) alguno |= c;
-    for (alguno &= validos; alguno; alguno &= alguno - 1) {
-        const int l = std::countr_zero(alguno);
-        for (int i = 0; i < 9; ++i) {
-            if (!((candidatosV_[static_cast<std::size_t>(i)] >> l) & 1)) continue;
-            // Only a Z2 above the maximum can raise it (while there is none,
-            // any number): of many partners tied at it, as a rare genotype
-            // makes them, none goes on.
-            const double z = Z2(0, b, k, l, i);
-            const Maximo& x = r.maximos[i / 3];
-            if (x.alguno ? z > x.valor : z >= 0) pendientes_.push_back({k, l, i, z});
-        }
+        for (int i = 0; i < 3; ++i) q[i] &= candidatos_[static_cast<std::size_t>(3 * g + i)];
     }
 }
 
 void BarridoCompanero::Bloque(std::int32_t v, std::int32_t b, int m) {
-    pendientes_.clear();
-    Contar(0, b, m);
-    for (int k = 0; k < m; ++k) Estudio1(v, b, k);
-    // The later studies, counted only while a cell may still raise a
-    // maximum: the weakest study's Z2, NaN as soon as one study has none.
-    for (std::size_t s = 1; s < d_.reunidos.size() && !pendientes_.empty(); ++s) {
+    // The lanes of real partners: none past the last variable, nor v itself.
+    const std::int32_t n1 = d_.reunidos[0].NumVariables(), primera = b * kCarriles + 1;
+    std::uint32_t validos = n1 - primera + 1 < kCarriles ? (1u << (n1 - primera + 1)) - 1 : 0xffffu;
+    if (v >= primera && v < primera + kCarriles) validos &= ~(1u << (v - primera));
+    std::uint16_t quedan[2][9];
+    for (auto& q : quedan) std::fill(std::begin(q), std::end(q), static_cast<std::uint16_t>(validos));
+    // A cell stays while no study's screen proves its Z2 below its group's
+    // maximum (then its weakest-study Z2 is below it too, and cannot raise
+    // it); a later study is counted only while some cell stays.
+    bool alguna = true;
+    const std::size_t S = d_.reunidos.size();
+    for (std::size_t s = 0; s < S && alguna; ++s) {
         Contar(s, b, m);
-        std::size_t quedan = 0;
-        for (const Pendiente& p : pendientes_) {
-            const double z = Z2(s, b, p.k, p.l, p.i);
-            if (std::isnan(z)) continue;
-            const double minimo = z < p.minimo ? z : p.minimo;
-            const Maximo& x = r_[p.k].maximos[p.i / 3];
-            if (x.alguno && !(minimo > x.valor)) continue;
-            pendientes_[quedan++] = {p.k, p.l, p.i, minimo};
+        alguna = false;
+        for (int k = 0; k < m; ++k) {
+            Cribar(s, b, k, quedan[k]);
+            for (const std::uint16_t q : quedan[k]) alguna = alguna || q != 0;
         }
-        pendientes_.resize(quedan);
     }
-    for (const Pendiente& p : pendientes_) {
-        Maximo& x = r_[p.k].maximos[p.i / 3];
-        if (x.alguno && !(p.minimo > x.valor)) continue;
-        x.alguno = true;
-        Ajustar(x, p.minimo);
+    if (!alguna) return;
+    // Every study counted: the weakest-study Z2 of the cells that stayed,
+    // each study's Z test on the exact counts, NaN as soon as one study has
+    // none; only a figure above the maximum raises it (while there is none,
+    // any number): of many partners tied at it, none goes on.
+    for (int k = 0; k < m; ++k) {
+        bool cambia[3] = {false, false, false};
+        for (int i = 0; i < 9; ++i)
+            for (std::uint32_t q = quedan[k][i]; q; q &= q - 1) {
+                const int l = std::countr_zero(q);
+                Maximo& x = r_[k].maximos[i / 3];
+                double minimo = std::numeric_limits<double>::infinity();
+                bool sube = true;
+                for (std::size_t s = 0; s < S && sube; ++s) {
+                    const double z = Z2(s, b, k, l, i);
+                    minimo = z < minimo ? z : minimo;
+                    sube = !std::isnan(z) && (x.alguno ? minimo > x.valor : minimo >= 0);
+                }
+                if (!sube) continue;
+                x.alguno = true;
+                x.valor = minimo;
+                cambia[i / 3] = true;
+            }
+        for (int g = 0; g < 3; ++g)
+            if (cambia[g]) Ajustar(r_[k].maximos[g], r_[k].maximos[g].valor);
     }
 }
 

@@ -8,11 +8,14 @@
 // the kernel counts the cells of the member's rows restricted to the
 // relabelled cases, and the controls' cells are the pooled cells (counted
 // once per member) less those. The kernel's two groups of individuals carry
-// two relabellings' cases at once. Study 1 is screened and tested for every
-// cell; a later study's block is counted only where some cell of it is
-// still able to raise a running maximum. The Z2 of every study is the Z
-// test's on the exact counts, so each figure is the weakest-study Z2 that a
-// result row of the relabelled studies would show.
+// two relabellings' cases at once. Each study's block is screened at the
+// running maxima, a later study counted only while some cell of the block
+// is still able to raise one, and the Z test is computed only for the cells
+// that no study's screen rules out: a group that one study keeps weak (a
+// rare genotype there) has a low maximum, which study 1's cells pass by the
+// thousands. The Z2 of every study is the Z test's on the exact counts, so
+// each figure is the weakest-study Z2 that a result row of the relabelled
+// studies would show.
 #include <cstdint>
 #include <vector>
 
@@ -68,10 +71,11 @@ private:
         std::vector<std::int32_t> fuera;
         Maximo maximos[3];
     };
-    // A cell of block at hand that may still raise its group's maximum.
-    struct Pendiente {
-        int k, l, i;  // relabelling, lane, cell
-        double minimo;
+    // One study's counts of the block at hand, as the kernel writes them:
+    // the first relabelling's cells in A, the second's in C.
+    struct CuentasBloque {
+        std::vector<std::int32_t> A, C;
+        std::int32_t nulF[16] = {}, nulC[16] = {};
     };
 
     void Estratificar(std::int32_t v);
@@ -80,9 +84,11 @@ private:
     void Bloque(std::int32_t v, std::int32_t b, int m);
     // Counts block b of study s for the relabellings at hand.
     void Contar(std::size_t s, std::int32_t b, int m);
-    // Study s's counts of cell i, lane l, for relabelling k.
+    // Study s's Z2 of cell i, lane l, for relabelling k.
     double Z2(std::size_t s, std::int32_t b, int k, int l, int i) const;
-    void Estudio1(std::int32_t v, std::int32_t b, int k);
+    // Clears in quedan the lanes of each cell whose study-s Z2 the screen
+    // proves below its group's maximum, for relabelling k.
+    void Cribar(std::size_t s, std::int32_t b, int k, std::uint16_t quedan[9]);
     void Ajustar(Maximo& x, double valor) const;
 
     const PreparadoCompaneros& d_;
@@ -94,9 +100,9 @@ private:
     // missing counts.
     std::vector<std::vector<std::int32_t>> celdas_, faltantes_;
     Reetiquetado r_[2];
-    std::vector<Pendiente> pendientes_;
-    std::vector<std::int32_t> A_, C_, Cv_;
-    std::vector<std::uint16_t> candidatos_, candidatosV_;
+    std::vector<CuentasBloque> cuentas_;
+    std::vector<std::int32_t> Cv_;
+    std::vector<std::uint16_t> candidatos_;
     SalidaBloque salida_, vista_;
 };
 
