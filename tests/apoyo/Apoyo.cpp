@@ -158,7 +158,10 @@ Ejecucion EjecutarTrvx(const std::string& dir, const std::string& binario) {
 
 Ejecucion EjecutarTrvxCon(const std::string& dir, const std::vector<std::string>& args, const std::string& binario) {
     std::string orden = Citar(binario.empty() ? std::string(TRVX_BINARIO) : binario);
-    for (const std::string& a : args) orden += " " + Citar(a);
+    for (const std::string& a : args) {
+        orden += ' ';
+        orden += Citar(a);
+    }
     return EjecutarEn(dir, orden);
 }
 
