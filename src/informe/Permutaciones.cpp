@@ -11,6 +11,7 @@
 
 #include "control/ErrorFatal.h"
 #include "control/LectorLineas.h"
+#include "control/LineasConCabecera.h"
 #include "informe/LectorResultados.h"
 #include "reparto/PuntoControl.h"
 #include "salida/FormatoNumerico.h"
@@ -29,9 +30,9 @@ std::string TextoG(double v) {
 }
 
 // The line-by-line reading of one file.
-class Lector {
+class Lector : LineasConCabecera {
 public:
-    explicit Lector(const std::string& ruta) : ruta_(ruta) {}
+    explicit Lector(const std::string& ruta) : LineasConCabecera(ruta, "permutations file") {}
 
     void Linea(std::string_view l) {
         ++n_;
@@ -95,23 +96,6 @@ public:
 private:
     enum Estado { kPrimera_, kAnalisis, kN, kSemilla, kParte, kEstudios, kGrupos, kEntradas, kFilas };
 
-    [[noreturn]] void Fallar(const std::string& que) const {
-        throw ErrorFatal("", ruta_ + " line " + std::to_string(n_) + ": " + que + "; it is no permutations file");
-    }
-    std::string_view Tras(std::string_view l, std::string_view prefijo) const {
-        if (l.substr(0, prefijo.size()) != prefijo) {
-            std::string m = "\"";
-            m.append(prefijo).append("...\" expected, \"").append(CitaLinea(l)).append("\" found");
-            Fallar(m);
-        }
-        return l.substr(prefijo.size());
-    }
-    std::uint64_t Numero(std::string_view l, std::string_view prefijo) const {
-        const std::string_view t = Tras(l, prefijo);
-        const auto v = LeerNatural(t);
-        if (!v) Fallar("\"" + CitaLinea(t) + "\" is no whole number");
-        return *v;
-    }
     void Parte(std::string_view t) {
         const std::size_t de = t.find(" of ");
         const auto k = LeerNatural(t.substr(0, de)),
@@ -141,8 +125,6 @@ private:
         f_.maximos.push_back(*t);
     }
 
-    std::string ruta_;
-    std::int64_t n_ = 0;
     Estado estado_ = kPrimera_;
     FicheroPermutaciones f_;
 };

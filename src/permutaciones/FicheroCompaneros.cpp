@@ -6,6 +6,7 @@
 
 #include "control/ErrorFatal.h"
 #include "control/LectorLineas.h"
+#include "control/LineasConCabecera.h"
 #include "salida/FicheroProvisional.h"
 #include "salida/FormatoNumerico.h"
 
@@ -17,9 +18,9 @@ constexpr std::string_view kPrimera = "# trvx partners 1";
 constexpr std::string_view kCabecera = "variable\tgroup\tpermutation\tmax_min_Z2";
 
 // The line-by-line reading of one file.
-class Lector {
+class Lector : LineasConCabecera {
 public:
-    explicit Lector(const std::string& ruta) : ruta_(ruta) {}
+    explicit Lector(const std::string& ruta) : LineasConCabecera(ruta, "partners file") {}
 
     void Linea(std::string_view l) {
         ++n_;
@@ -76,23 +77,6 @@ private:
         for (std::size_t i; (i = r.find('\t')) != std::string::npos;) r.replace(i, 1, "<TAB>");
         return r;
     }
-    [[noreturn]] void Fallar(const std::string& que) const {
-        throw ErrorFatal("", ruta_ + " line " + std::to_string(n_) + ": " + que + "; it is no partners file");
-    }
-    std::string_view Tras(std::string_view l, std::string_view prefijo) const {
-        if (l.substr(0, prefijo.size()) != prefijo) {
-            std::string m = "\"";
-            m.append(prefijo).append("...\" expected, \"").append(CitaLinea(l)).append("\" found");
-            Fallar(m);
-        }
-        return l.substr(prefijo.size());
-    }
-    std::uint64_t Numero(std::string_view l, std::string_view prefijo) const {
-        const std::string_view t = Tras(l, prefijo);
-        const auto v = LeerNatural(t);
-        if (!v) Fallar("\"" + CitaLinea(t) + "\" is no whole number");
-        return *v;
-    }
     std::size_t Completa() const { return 3 * static_cast<std::size_t>(f_.permutaciones); }
     // Group and permutation of the next row of the last variable.
     std::uint64_t Grupo() const { return f_.maximos.back().maximos.size() / f_.permutaciones + 1; }
@@ -132,8 +116,6 @@ private:
         f_.maximos.back().maximos.push_back(*t);
     }
 
-    std::string ruta_;
-    std::int64_t n_ = 0;
     Estado estado_ = kInicio;
     FicheroCompaneros f_;
 };
