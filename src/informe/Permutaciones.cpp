@@ -11,10 +11,10 @@
 
 #include "control/ErrorFatal.h"
 #include "control/LectorLineas.h"
-#include "control/LineasConCabecera.h"
 #include "informe/LectorResultados.h"
 #include "reparto/PuntoControl.h"
 #include "salida/FormatoNumerico.h"
+#include "salida/LineasConCabecera.h"
 
 namespace trvx {
 

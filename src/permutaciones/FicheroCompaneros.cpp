@@ -6,9 +6,9 @@
 
 #include "control/ErrorFatal.h"
 #include "control/LectorLineas.h"
-#include "control/LineasConCabecera.h"
 #include "salida/FicheroProvisional.h"
 #include "salida/FormatoNumerico.h"
+#include "salida/LineasConCabecera.h"
 
 namespace trvx {
 

@@ -1,4 +1,4 @@
-#include "control/LineasConCabecera.h"
+#include "salida/LineasConCabecera.h"
 
 #include <utility>
 
