@@ -45,11 +45,7 @@ public:
                 estado_ = kEntradas;
                 break;
             case kEntradas:
-                if (l == kCabecera && !f_.entradas.empty()) {
-                    estado_ = kFilas;
-                    break;
-                }
-                f_.entradas.emplace_back(Tras(l, "# input "));
+                if (Entrada(l, kCabecera, f_.entradas)) estado_ = kFilas;
                 break;
             case kFilas:
                 Fila(l);

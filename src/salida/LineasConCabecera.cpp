@@ -35,4 +35,11 @@ std::uint64_t LineasConCabecera::Numero(std::string_view l, std::string_view pre
     return *v;
 }
 
+bool LineasConCabecera::Entrada(std::string_view l, std::string_view cabecera,
+                                std::vector<std::string>& entradas) const {
+    if (l == cabecera && !entradas.empty()) return true;
+    entradas.emplace_back(Tras(l, "# input "));
+    return false;
+}
+
 }  // namespace trvx

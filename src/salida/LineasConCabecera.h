@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace trvx {
 
@@ -20,6 +21,9 @@ protected:
     std::string_view Tras(std::string_view l, std::string_view prefijo) const;
     // The whole number after `prefijo`.
     std::uint64_t Numero(std::string_view l, std::string_view prefijo) const;
+    // A line of the inputs' fingerprint: true at `cabecera` once there is
+    // one (the rows begin), else the text after "# input " is added.
+    bool Entrada(std::string_view l, std::string_view cabecera, std::vector<std::string>& entradas) const;
 
     std::string ruta_;
     std::int64_t n_ = 0;  // the line at hand, counted from 1
