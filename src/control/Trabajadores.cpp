@@ -227,6 +227,26 @@ void MostrarProgreso(std::uint64_t hecho, std::uint64_t total, double segundos, 
     std::fflush(stderr);
 }
 
+LineaProgreso::LineaProgreso()
+    : terminal_(::isatty(STDERR_FILENO) == 1), inicio_(std::chrono::steady_clock::now()) {}
+
+bool LineaProgreso::Toca() {
+    if (!terminal_) return false;
+    ahora_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio_).count();
+    return ahora_ > 1 && ahora_ - ultima_ >= 0.2;
+}
+
+void LineaProgreso::Mostrar(std::uint64_t hecho, std::uint64_t total, const std::string& cuenta) {
+    MostrarProgreso(hecho, total, ahora_, cuenta);
+    mostrada_ = true;
+    ultima_ = ahora_;
+}
+
+void LineaProgreso::Terminar() {
+    if (mostrada_) std::fputs("\r\n", stderr);
+    mostrada_ = false;
+}
+
 int ProcesadoresDisponibles() {
     cpu_set_t conjunto;
     CPU_ZERO(&conjunto);
@@ -257,10 +277,7 @@ bool EjecutarTrabajadores(const OpcionesTrabajadores& opciones,
     std::size_t siguiente = 0;
     bool arranque = true;  // false after a worker could not start: the others already started still end
 
-    const bool terminal = ::isatty(STDERR_FILENO) == 1;
-    const auto inicio = std::chrono::steady_clock::now();
-    bool mostrado = false;
-    double ultimaLinea = 0;  // the progress line is redrawn at most every 0.2 s
+    LineaProgreso linea;
     for (;;) {
         while (arranque && !flota.Detenida() && flota.Vivos() < tope && siguiente < pendientes.size())
             arranque = flota.Arrancar(pendientes[siguiente++]);
@@ -268,20 +285,17 @@ bool EjecutarTrabajadores(const OpcionesTrabajadores& opciones,
         const bool ultimos = !arranque || flota.Detenida() || siguiente == pendientes.size();
         const bool presta = ultimos && !flota.Detenida() && ocupables > flota.Vivos();
         if (presta) Prestar(area, opciones, flota.Numeros(), unidadesPorPeso, ocupables - flota.Vivos());
-        flota.Detener(captura.Esperar(presta ? 50 : terminal ? 200 : 1000));
+        flota.Detener(captura.Esperar(presta ? 50 : linea.Terminal() ? 200 : 1000));
         flota.Recoger();
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-        if (terminal && s > 1 && s - ultimaLinea >= 0.2) {
+        if (linea.Toca()) {
             const std::string cuenta = opciones.unidades ? std::to_string(flota.Terminados()) + " of " +
                                                                std::to_string(pendientes.size()) + " " +
                                                                opciones.unidades + ", "
                                                          : "";
-            MostrarProgreso(area.Suma(static_cast<std::size_t>(n)), opciones.trabajoTotal, s, cuenta);
-            mostrado = true;
-            ultimaLinea = s;
+            linea.Mostrar(area.Suma(static_cast<std::size_t>(n)), opciones.trabajoTotal, cuenta);
         }
     }
-    if (mostrado) std::fputs("\r\n", stderr);
+    linea.Terminar();
     if (opciones.senal) *opciones.senal = flota.Senal();
     if (flota.Detenida()) {
         AnotarFallo(opciones,

@@ -26,6 +26,7 @@
 // threads: the driver publishes each worker's share in the shared area and
 // deals it again whenever a worker ends, and every 50 ms while it lends.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -93,6 +94,28 @@ struct OpcionesTrabajadores {
 // "3 of 100 permutations, "), then the share of `total` done with the time
 // spent and left, or the units done when the total is not known.
 void MostrarProgreso(std::uint64_t hecho, std::uint64_t total, double segundos, const std::string& cuenta);
+
+// When that line is drawn: only while standard error is a terminal, after
+// the first second, at most every 0.2 s; a line drawn is ended with a line
+// end by Terminar (or at the end of the object's life).
+class LineaProgreso {
+public:
+    LineaProgreso();
+    ~LineaProgreso() { Terminar(); }
+    LineaProgreso(const LineaProgreso&) = delete;
+    LineaProgreso& operator=(const LineaProgreso&) = delete;
+
+    bool Terminal() const { return terminal_; }
+    // Whether the line is due now; then Mostrar draws it.
+    bool Toca();
+    void Mostrar(std::uint64_t hecho, std::uint64_t total, const std::string& cuenta);
+    void Terminar();
+
+private:
+    bool terminal_, mostrada_ = false;
+    std::chrono::steady_clock::time_point inicio_;
+    double ahora_ = 0, ultima_ = 0;
+};
 
 // Processors this process may run on (its affinity mask), at least 1.
 int ProcesadoresDisponibles();
