@@ -29,7 +29,7 @@ struct CalculoFalso {
             pedidas.push_back(vs);
             std::vector<trvx::MaximosCompanero> r;
             for (const std::int32_t v : vs) {
-                trvx::MaximosCompanero m{v, {}};
+                trvx::MaximosCompanero m{v, {}, {}};
                 for (int i = 0; i < 3 * N; ++i)
                     m.maximos.push_back(static_cast<double>((v * 7919 + i * 104729 + semilla * 31) % 4000) / 97.0);
                 r.push_back(m);
@@ -149,7 +149,7 @@ TEST(FigurasCompaneros, PGivenComparesTheFiguresAsPrintedAndOnlyTheSelectedRowsH
     f.permutaciones = 19;
     // Variable 4 group 2: ten figures at 20.0812 (as printed), nine below.
     // Variable 8 group 1: every figure below 3, group 3: every one at 50.
-    trvx::MaximosCompanero cuatro{4, std::vector<double>(57, 1.0)}, ocho{8, std::vector<double>(57, 2.5)};
+    trvx::MaximosCompanero cuatro{4, std::vector<double>(57, 1.0), {}}, ocho{8, std::vector<double>(57, 2.5), {}};
     for (int p = 0; p < 10; ++p) cuatro.maximos[19 + p] = 20.0812;
     for (int p = 0; p < 19; ++p) ocho.maximos[38 + p] = 50;
     f.maximos = {cuatro, ocho};

@@ -49,7 +49,7 @@ std::string ErrorDe(const std::string& texto) {
 }
 
 trvx::MaximosCompanero Maximos(std::int32_t v, int N, double base) {
-    trvx::MaximosCompanero m{v, {}};
+    trvx::MaximosCompanero m{v, {}, {}};
     for (int i = 0; i < 3 * N; ++i) m.maximos.push_back(base + i * 1.0000001);
     return m;
 }

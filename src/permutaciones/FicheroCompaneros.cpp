@@ -102,7 +102,7 @@ private:
             if (!f_.maximos.empty() && *v <= static_cast<std::uint64_t>(f_.maximos.back().variable))
                 Fallar("variable " + std::to_string(*v) + " after variable " +
                        std::to_string(f_.maximos.back().variable) + "; the variables go in ascending order");
-            f_.maximos.push_back({static_cast<std::int32_t>(*v), {}});
+            f_.maximos.push_back({static_cast<std::int32_t>(*v), {}, {}});
             f_.maximos.back().maximos.reserve(Completa());
         }
         const MaximosCompanero& m = f_.maximos.back();
