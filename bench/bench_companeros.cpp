@@ -28,7 +28,7 @@
 
 #include "Apoyo.h"
 #include "datos/AlmacenGenotipos.h"
-#include "escaneo/TestZ.h"
+#include "estadistica/TestZ.h"
 #include "escaneo/nucleos/Nucleos.h"
 #include "informe/Significacion.h"
 #include "permutaciones/Barajado.h"
