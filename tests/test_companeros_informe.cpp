@@ -22,16 +22,20 @@ namespace {
 struct CalculoFalso {
     std::int32_t N = 19;
     std::uint64_t semilla = 1;
-    std::vector<std::vector<std::int32_t>> pedidas;
+    std::vector<std::vector<trvx::Miembro>> pedidas;
 
     trvx::CalculoCompaneros Funcion() {
-        return [this](const std::vector<std::int32_t>& vs) {
-            pedidas.push_back(vs);
+        return [this](const std::vector<trvx::Miembro>& ms) {
+            pedidas.push_back(ms);
             std::vector<trvx::MaximosCompanero> r;
-            for (const std::int32_t v : vs) {
-                trvx::MaximosCompanero m{v, {}, {}};
-                for (int i = 0; i < 3 * N; ++i)
-                    m.maximos.push_back(static_cast<double>((v * 7919 + i * 104729 + semilla * 31) % 4000) / 97.0);
+            for (const trvx::Miembro& x : ms) {
+                trvx::MaximosCompanero m{x[0], {}, trvx::Miembro(x.begin() + 1, x.end())};
+                std::int64_t v = 0;
+                for (const std::int32_t y : x) v = v * 131 + y;
+                for (std::size_t i = 0; i < m.Grupos() * static_cast<std::size_t>(N); ++i)
+                    m.maximos.push_back(
+                        static_cast<double>((v * 7919 + static_cast<std::int64_t>(i) * 104729 + semilla * 31) % 4000) /
+                        97.0);
                 r.push_back(m);
             }
             return r;
@@ -76,33 +80,33 @@ TEST(PrepararCompaneros, TheSameRunComputesOnlyWhatTheFileLacksAndAnyOtherIsBuil
     CalculoFalso calculo;
     std::string aviso;
     // Without --partners and without the file there are no figures.
-    EXPECT_FALSE(trvx::PrepararCompaneros(ruta, kHuella, {2, 5}, {}, calculo.Funcion(), aviso));
+    EXPECT_FALSE(trvx::PrepararCompaneros(ruta, kHuella, {{2}, {5}}, {}, calculo.Funcion(), aviso));
     EXPECT_TRUE(calculo.pedidas.empty());
 
     // The first run sweeps its members; a later one only those the file lacks.
-    auto f = trvx::PrepararCompaneros(ruta, kHuella, {2, 5}, Opciones(19), calculo.Funcion(), aviso);
+    auto f = trvx::PrepararCompaneros(ruta, kHuella, {{2}, {5}}, Opciones(19), calculo.Funcion(), aviso);
     ASSERT_TRUE(f);
-    EXPECT_EQ(calculo.pedidas, (std::vector<std::vector<std::int32_t>>{{2, 5}}));
+    EXPECT_EQ(calculo.pedidas, (std::vector<std::vector<trvx::Miembro>>{{{2}, {5}}}));
     EXPECT_NE(aviso.find("2 variables swept"), std::string::npos) << aviso;
-    f = trvx::PrepararCompaneros(ruta, kHuella, {1, 2, 9}, Opciones(19), calculo.Funcion(), aviso);
+    f = trvx::PrepararCompaneros(ruta, kHuella, {{1}, {2}, {9}}, Opciones(19), calculo.Funcion(), aviso);
     ASSERT_EQ(calculo.pedidas.size(), 2u);
-    EXPECT_EQ(calculo.pedidas[1], (std::vector<std::int32_t>{1, 9}));
+    EXPECT_EQ(calculo.pedidas[1], (std::vector<trvx::Miembro>{{1}, {9}}));
     EXPECT_NE(aviso.find("2 variables swept, 2 kept from the file"), std::string::npos) << aviso;
     ASSERT_EQ(f->maximos.size(), 4u) << "the file keeps the variables of earlier reports";
     // ... and the file is the bytes of one run over all of them.
     ap::DirectorioTemporal otro;
     CalculoFalso deUnaVez;
-    trvx::PrepararCompaneros(otro / "partners.tsv", kHuella, {1, 2, 5, 9}, Opciones(19), deUnaVez.Funcion(), aviso);
+    trvx::PrepararCompaneros(otro / "partners.tsv", kHuella, {{1}, {2}, {5}, {9}}, Opciones(19), deUnaVez.Funcion(), aviso);
     EXPECT_EQ(ap::LeerFichero(ruta), ap::LeerFichero(otro / "partners.tsv"));
 
     // Every member there: nothing swept, nothing written.
     const std::string antes = ap::LeerFichero(ruta);
-    f = trvx::PrepararCompaneros(ruta, kHuella, {5, 9}, Opciones(19), calculo.Funcion(), aviso);
+    f = trvx::PrepararCompaneros(ruta, kHuella, {{5}, {9}}, Opciones(19), calculo.Funcion(), aviso);
     EXPECT_EQ(calculo.pedidas.size(), 2u);
     EXPECT_EQ(f->maximos.size(), 4u);
     EXPECT_NE(aviso.find("0 variables swept, all 2 members found"), std::string::npos) << aviso;
     // Without --partners the file is read as it is, whatever the members.
-    f = trvx::PrepararCompaneros(ruta, kHuella, {3}, {}, calculo.Funcion(), aviso);
+    f = trvx::PrepararCompaneros(ruta, kHuella, {{3}}, {}, calculo.Funcion(), aviso);
     EXPECT_EQ(f->maximos.size(), 4u);
     EXPECT_EQ(calculo.pedidas.size(), 2u);
     EXPECT_EQ(ap::LeerFichero(ruta), antes);
@@ -122,8 +126,8 @@ TEST(PrepararCompaneros, TheSameRunComputesOnlyWhatTheFileLacksAndAnyOtherIsBuil
         CalculoFalso nuevo;
         nuevo.N = c.o.permutaciones;
         nuevo.semilla = c.o.semilla;
-        f = trvx::PrepararCompaneros(ruta, c.huella, {5, 7}, c.o, nuevo.Funcion(), aviso);
-        EXPECT_EQ(nuevo.pedidas, (std::vector<std::vector<std::int32_t>>{{5, 7}}));
+        f = trvx::PrepararCompaneros(ruta, c.huella, {{5}, {7}}, c.o, nuevo.Funcion(), aviso);
+        EXPECT_EQ(nuevo.pedidas, (std::vector<std::vector<trvx::Miembro>>{{{5}, {7}}}));
         EXPECT_NE(aviso.find(c.dice), std::string::npos) << aviso;
         const trvx::FicheroCompaneros leido = trvx::LeerFicheroCompaneros(ruta);
         EXPECT_EQ(leido.permutaciones, c.o.permutaciones);
@@ -134,12 +138,12 @@ TEST(PrepararCompaneros, TheSameRunComputesOnlyWhatTheFileLacksAndAnyOtherIsBuil
 
     // Without --partners a file of other inputs is refused by name; so is a
     // malformed one, with or without.
-    std::string e = Error([&] { trvx::PrepararCompaneros(ruta, kHuella, {5}, {}, calculo.Funcion(), aviso); });
+    std::string e = Error([&] { trvx::PrepararCompaneros(ruta, kHuella, {{5}}, {}, calculo.Funcion(), aviso); });
     EXPECT_EQ(e.rfind(ruta + " belongs to other inputs: ", 0), 0u) << e;
     EXPECT_NE(e.find("DatosEntrada.txt"), std::string::npos) << e;
     ap::EscribirFichero(ruta, "# trvx partners 1\n# permutations: 19\n");
     for (const auto& o : {trvx::OpcionesCompaneros{}, Opciones(19)}) {
-        e = Error([&] { trvx::PrepararCompaneros(ruta, kHuella, {5}, o, calculo.Funcion(), aviso); });
+        e = Error([&] { trvx::PrepararCompaneros(ruta, kHuella, {{5}}, o, calculo.Funcion(), aviso); });
         EXPECT_EQ(e.rfind(ruta + ": the file ends at line 2", 0), 0u) << e;
     }
 }
@@ -205,9 +209,9 @@ TEST(SeleccionarCompaneros, TheStrongestThousandSignificantRowsAndTheirVariables
     EXPECT_EQ(todas.filas.back(), 999u);
     // Variables 1..7 and 20..1019, ascending, once each.
     ASSERT_EQ(todas.miembros.size(), 1007u);
-    EXPECT_EQ(todas.miembros[6], 7);
-    EXPECT_EQ(todas.miembros[7], 20);
-    EXPECT_EQ(todas.miembros.back(), 1019);
+    EXPECT_EQ(todas.miembros[6], trvx::Miembro{7});
+    EXPECT_EQ(todas.miembros[7], trvx::Miembro{20});
+    EXPECT_EQ(todas.miembros.back(), trvx::Miembro{1019});
 }
 
 TEST(RedactarVeredicto, TheCountsAndNamesOfEveryCase) {
@@ -244,11 +248,11 @@ TEST(RedactarVeredicto, TheCountsAndNamesOfEveryCase) {
     // two significant rows not tested.
     d.ejecutada = true;
     const double a = 0.6, b = 1.0 / 20;
-    d.probadas = {{"rs5 AA x rs8 GG", {5, 8}, {a, b}, false}, {"rs5 AA x rs9 TT", {5, 9}, {a, b}, false},
-                  {"rs3 CC x rs4 AG", {3, 4}, {b, b}, true},  {"rs5 AA x rs1 GG", {5, 1}, {a, b}, false},
-                  {"rs6 AA x rs7 CC", {6, 7}, {b, 0.04}, false}, {"rs9 TT x rs5 AA", {9, 5}, {0.2, a}, false},
-                  {"rs2 AA x rs3 CC", {2, 3}, {0.07, 0.5}, false}, {"rs2 AA x rs4 GG", {2, 4}, {b, b}, true},
-                  {"rs11 AG x rs12 GG", {11, 12}, {b, b}, false}, {"rs13 AG x rs14 GG", {13, 14}, {b, b}, true}};
+    d.probadas = {{"rs5 AA x rs8 GG", {5, 8}, {a, b}, false, {}}, {"rs5 AA x rs9 TT", {5, 9}, {a, b}, false, {}},
+                  {"rs3 CC x rs4 AG", {3, 4}, {b, b}, true, {}},  {"rs5 AA x rs1 GG", {5, 1}, {a, b}, false, {}},
+                  {"rs6 AA x rs7 CC", {6, 7}, {b, 0.04}, false, {}}, {"rs9 TT x rs5 AA", {9, 5}, {0.2, a}, false, {}},
+                  {"rs2 AA x rs3 CC", {2, 3}, {0.07, 0.5}, false, {}}, {"rs2 AA x rs4 GG", {2, 4}, {b, b}, true, {}},
+                  {"rs11 AG x rs12 GG", {11, 12}, {b, b}, false, {}}, {"rs13 AG x rs14 GG", {13, 14}, {b, b}, true, {}}};
     t = texto(trvx::RedactarVeredicto(d));
     EXPECT_NE(t.find("Of those, 5 rows have beyond <= 0.05"), std::string::npos) << t;
     EXPECT_NE(t.find("the strongest rs3 CC x rs4 AG (beyond 0.05)"), std::string::npos) << t;
@@ -261,7 +265,7 @@ TEST(RedactarVeredicto, TheCountsAndNamesOfEveryCase) {
               std::string::npos)
         << t;
     // None beyond: said so, and no sentence on the kinds.
-    d.probadas = {{"rs5 AA x rs8 GG", {5, 8}, {a, b}, false}};
+    d.probadas = {{"rs5 AA x rs8 GG", {5, 8}, {a, b}, false, {}}};
     d.significativas = 1;
     t = texto(trvx::RedactarVeredicto(d));
     EXPECT_NE(t.find("1 row reaches"), std::string::npos) << t;

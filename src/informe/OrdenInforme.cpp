@@ -318,7 +318,7 @@ int OrdenInforme(const std::vector<std::string>& args) {
         throw ErrorFatal("", "--direction: the rows of a " + DescribirAnalisis(c) + " have no effect direction");
     if (o.companeros.permutaciones > 0 && !ConCompaneros(c))
         throw ErrorFatal("", "--partners: the partner test is made for the hard kind of the combination scan of "
-                             "pairs (K = 2); this run is a " + DescribirAnalisis(c));
+                             "2 to 5 variables (K = 2 to 5); this run is a " + DescribirAnalisis(c));
     // Refused before anything is loaded: results still being written, left
     // by a run that did not finish, or made from other inputs.
     const EstadoCorrida estado = ComprobarEstadoCorrida(c, o.inacabada);

@@ -12,15 +12,15 @@ namespace trvx {
 
 CalculoCompaneros BarridosCompaneros(const CorridaInforme& c, const AlmacenGenotipos& tablas,
                                      const OpcionesCompaneros& o) {
-    return [&c, &tablas, o](const std::vector<std::int32_t>& variables) {
+    return [&c, &tablas, o](const std::vector<Miembro>& miembros) {
         TablasCompaneros t;
         t.tablas = &tablas;
         t.T1 = static_cast<double>(c.p.lngNumIndividuosF);
         t.T2 = static_cast<double>(c.p.lngNumIndividuosC);
         t.correccion = c.p.dblCorreccion;
         LineaProgreso linea;
-        return CalcularMaximosCompaneros(
-            t, variables, o.permutaciones, o.semilla, o.procesadores > 0 ? o.procesadores : ProcesadoresDisponibles(),
+        return CalcularMaximosMiembros(
+            t, miembros, o.permutaciones, o.semilla, o.procesadores > 0 ? o.procesadores : ProcesadoresDisponibles(),
             [&linea](std::uint64_t hechos, std::uint64_t total) {
                 if (linea.Toca())
                     linea.Mostrar(hechos, total,
@@ -53,7 +53,7 @@ OpcionesCompaneros LeerOpcionesCompaneros(const ArgumentosOrden& a, const std::s
 }
 
 bool ConCompaneros(const CorridaInforme& c) {
-    return c.analisis == AnalisisInforme::kCombinaciones && !c.difuso && c.K == 2;
+    return c.analisis == AnalisisInforme::kCombinaciones && !c.difuso && c.K >= 2 && c.K <= 5;
 }
 
 ParteCompaneros PruebaCompaneros(const CorridaInforme& c, const AlmacenGenotipos& tablas,
@@ -62,16 +62,19 @@ ParteCompaneros PruebaCompaneros(const CorridaInforme& c, const AlmacenGenotipos
                                  const CatalogoVariables& catalogo) {
     ParteCompaneros r;
     r.seleccion = SeleccionarCompaneros(
-        filas, [&](const FilaInforme& f) { return SignificativaFamilia(f.clave, c.p.intNumEstudios, pr.pruebas, perm); });
+        filas, [&](const FilaInforme& f) { return SignificativaFamilia(f.clave, c.p.intNumEstudios, pr.pruebas, perm); },
+        c.K);
     std::string aviso;
     const std::optional<FicheroCompaneros> fichero = PrepararCompaneros(
-        c.dir + "partners.tsv", HuellaCorrida(c), r.seleccion.miembros, o, BarridosCompaneros(c, tablas, o), aviso);
+        c.dir + "partners.tsv", HuellaCorrida(c), r.seleccion.miembros, o, BarridosCompaneros(c, tablas, o), aviso,
+        c.K);
     if (!aviso.empty()) std::printf("%s\n", aviso.c_str());
     DatosVeredicto d;
     d.criterio = perm ? "p_fwer" : "p_bonferroni";
     d.significativas = r.seleccion.significativas;
     d.nombre = [&](std::int32_t v) { return catalogo.Id(v); };
     d.orden = "trvx report " + c.dir + " --partners 199";
+    d.K = c.K;
     if (fichero) {
         r.figuras.emplace(*fichero, filas, r.seleccion);
         d.ejecutada = true;

@@ -87,8 +87,10 @@ public:
         if (sig_.permutaciones) t.Texto("p_fwer");
         if (sig_.ajuste) t.Texto("p_fwer_ev");
         t.Texto("direction");
-        if (sig_.companeros)
-            for (const char* col : {"p_given_1", "p_given_2", "beyond"}) t.Texto(col);
+        if (sig_.companeros) {
+            for (std::size_t k = 1; k <= K; ++k) t.Texto("p_given_" + std::to_string(k));
+            t.Texto("beyond");
+        }
         if (c_.Filtro()) t.Texto("filter");
     }
 
@@ -121,8 +123,8 @@ public:
         if (sig_.ajuste) t.RealG(sig_.ajuste->Evaluar(f.clave, bonferroni).p);
         t.Texto(f.opuesta ? "opposite" : "same");
         if (sig_.companeros) {
-            const auto p = sig_.companeros->PDado(f);
-            for (const double x : {p[0], p[1], sig_.companeros->Mas(f)}) EscribirFigura(t, x);
+            for (const double x : sig_.companeros->PDado(f)) EscribirFigura(t, x);
+            EscribirFigura(t, sig_.companeros->Mas(f));
         }
         if (c_.Filtro()) EscribirVeredicto(t, f.veredicto);
     }

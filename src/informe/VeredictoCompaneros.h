@@ -1,10 +1,11 @@
 #pragma once
-// The verdict at the top of a pair scan's report.html: in plain words, how
-// many rows are family-wise significant, how many of them the partner test
-// finds beyond a single-variable effect (the strongest named), which
-// variants' own effects explain their rows, and which of the rest are two
-// single-variable effects together; or that the test was not run, and how
-// to run it.
+// The verdict at the top of a combination scan's report.html: in plain
+// words, how many rows are family-wise significant, how many of them the
+// partner test finds beyond every member (the strongest named), which
+// variants' own effects explain their rows, and, for pairs, which of the
+// rest are two single-variable effects together, for larger combinations
+// which sets of several variants explain them; or that the test was not
+// run, and how to run it.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -18,11 +19,12 @@
 namespace trvx {
 
 struct FilaVeredicto {
-    std::string etiqueta;           // the row as the picture names it
-    std::array<std::int32_t, 2> v{};  // its variables
-    std::array<double, 2> pDado{};    // p_given_1, p_given_2
-    // Each member, its own group alone, reaches the run's threshold in every study.
+    std::string etiqueta;        // the row as the picture names it
+    std::vector<std::int32_t> v;  // its variables
+    std::vector<double> pDado;    // p_given_1 .. p_given_K
+    // Pairs: each member, its own group alone, reaches the run's threshold in every study.
     bool solos = false;
+    std::vector<Miembro> explican;  // ExplicanFila
 };
 
 struct DatosVeredicto {
@@ -32,6 +34,7 @@ struct DatosVeredicto {
     std::vector<FilaVeredicto> probadas;  // significant rows with both figures, strongest first
     std::function<std::string(std::int32_t)> nombre;  // a variable's id
     std::string orden;                 // the command that runs the test
+    int K = 2;                         // the variables of a row
 };
 
 // The paragraph's sentences.
