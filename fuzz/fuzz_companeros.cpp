@@ -2,7 +2,7 @@
 // file read whole holds at least 19 permutations, its variables ascending,
 // each with all three groups of every permutation; written back it reads
 // the same; and every p_given lies in [1/(N+1), 1].
-// Readers: src/permutaciones/FicheroCompaneros.cpp
+// Readers: src/permutaciones/FicheroCompaneros.cpp src/salida/LineasConCabecera.cpp
 #include <cmath>
 #include <vector>
 

@@ -1,27 +1,21 @@
 #include "informe/Permutaciones.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <limits>
 
 #include "control/ErrorFatal.h"
-#include "control/LectorLineas.h"
 #include "informe/LectorResultados.h"
 #include "reparto/PuntoControl.h"
 #include "salida/FormatoNumerico.h"
-#include "salida/LineasConCabecera.h"
 
 namespace trvx {
 
 namespace {
 
-constexpr std::string_view kPrimera = "# trvx permutations 1";
-constexpr std::string_view kCabecera = "permutation\tmax_min_Z2";
 constexpr long kPotencias[5] = {1, 10, 100, 1000, 10000};
 
 std::string TextoG(double v) {
@@ -29,122 +23,7 @@ std::string TextoG(double v) {
     return std::string(buf, EscribirG(buf, v));
 }
 
-// The line-by-line reading of one file.
-class Lector : LineasConCabecera {
-public:
-    explicit Lector(const std::string& ruta) : LineasConCabecera(ruta, "permutations file") {}
-
-    void Linea(std::string_view l) {
-        ++n_;
-        switch (estado_) {
-            case kPrimera_:
-                if (l != kPrimera) Fallar("the first line is not \"" + std::string(kPrimera) + "\"");
-                estado_ = kAnalisis;
-                break;
-            case kAnalisis:
-                f_.analisis = Tras(l, "# analysis: ");
-                estado_ = kN;
-                break;
-            case kN:
-                f_.permutaciones = Numero(l, "# permutations: ");
-                if (f_.permutaciones == 0) Fallar("a run of no permutations");
-                estado_ = kSemilla;
-                break;
-            case kSemilla:
-                f_.semilla = Numero(l, "# seed: ");
-                estado_ = kParte;
-                break;
-            case kParte:
-                if (l.substr(0, 8) == "# part: ") {
-                    Parte(l.substr(8));
-                    estado_ = kEstudios;
-                    break;
-                }
-                [[fallthrough]];
-            case kEstudios:
-                f_.estudios = Numero(l, "# studies: ");
-                estado_ = kGrupos;
-                break;
-            case kGrupos:
-                f_.grupos = Tras(l, "# groups per permutation: ");
-                if (!LeerFigura(f_.grupos)) Fallar("\"" + CitaLinea(f_.grupos) + "\" is no number of groups");
-                estado_ = kEntradas;
-                break;
-            case kEntradas:
-                if (Entrada(l, kCabecera, f_.entradas)) estado_ = kFilas;
-                break;
-            case kFilas:
-                Fila(l);
-                break;
-        }
-    }
-
-    FicheroPermutaciones Fin() {
-        if (estado_ != kFilas)
-            throw ErrorFatal("", ruta_ + ": the file ends at line " + std::to_string(n_) +
-                                     ", before the row \"permutation<TAB>max_min_Z2\"; it is no permutations file");
-        if (f_.maximos.size() != Esperadas())
-            throw ErrorFatal("", ruta_ + ": permutation " + std::to_string(Siguiente()) +
-                                     " is missing (the file ends at line " + std::to_string(n_) + ")");
-        return std::move(f_);
-    }
-
-private:
-    enum Estado { kPrimera_, kAnalisis, kN, kSemilla, kParte, kEstudios, kGrupos, kEntradas, kFilas };
-
-    void Parte(std::string_view t) {
-        const std::size_t de = t.find(" of ");
-        const auto k = LeerNatural(t.substr(0, de)),
-                   p = de == std::string_view::npos ? std::nullopt : LeerNatural(t.substr(de + 4));
-        if (!k || !p || *k < 1 || *k > *p) Fallar("\"" + CitaLinea(t) + "\" is no part K of P");
-        f_.parte = *k;
-        f_.partes = *p;
-    }
-    // Permutations this file holds, and the next one due.
-    std::uint64_t Esperadas() const {
-        if (f_.partes == 0) return f_.permutaciones;
-        return f_.permutaciones < f_.parte ? 0 : (f_.permutaciones - f_.parte) / f_.partes + 1;
-    }
-    std::uint64_t Siguiente() const {
-        const std::uint64_t i = f_.maximos.size();
-        return f_.partes == 0 ? i + 1 : f_.parte + i * f_.partes;
-    }
-    void Fila(std::string_view l) {
-        const std::size_t tab = l.find('\t');
-        const auto p = LeerNatural(l.substr(0, tab));
-        const auto t = tab == std::string_view::npos ? std::nullopt : LeerFigura(l.substr(tab + 1));
-        if (!p || !t) Fallar("\"" + CitaLinea(l) + "\" is no row \"<permutation><TAB><max_min_Z2>\"");
-        if (f_.maximos.size() == Esperadas())
-            Fallar("permutation " + std::to_string(*p) + " beyond the file's " + std::to_string(Esperadas()));
-        if (*p != Siguiente())
-            Fallar("permutation " + std::to_string(Siguiente()) + " expected, " + std::to_string(*p) + " found");
-        f_.maximos.push_back(*t);
-    }
-
-    Estado estado_ = kPrimera_;
-    FicheroPermutaciones f_;
-};
-
 }  // namespace
-
-FicheroPermutaciones LeerPermutaciones(std::string_view texto, const std::string& ruta) {
-    Lector lector(ruta);
-    while (!texto.empty()) {
-        const std::size_t fin = texto.find('\n');
-        lector.Linea(texto.substr(0, fin));
-        texto.remove_prefix(fin == std::string_view::npos ? texto.size() : fin + 1);
-    }
-    return lector.Fin();
-}
-
-FicheroPermutaciones LeerFicheroPermutaciones(const std::string& ruta) {
-    LectorLineas lineas(ruta, LecturaAcotada(kMaxLineaLista));
-    if (!lineas.Abierto()) throw ErrorFatal("", "cannot open " + ruta + ": " + lineas.Razon());
-    Lector lector(ruta);
-    std::string_view l;
-    while (lineas.Siguiente(l)) lector.Linea(l);
-    return lector.Fin();
-}
 
 MaximosPermutados::MaximosPermutados(const std::vector<double>& maximos, std::uint64_t semilla)
     : n_(maximos.size()), semilla_(semilla) {
@@ -245,69 +124,6 @@ std::vector<std::string> Lineas(const std::string& texto) {
     return r;
 }
 
-// K and P of a name "permutations.part-K-of-P.tsv"; nullopt for any other.
-std::optional<std::pair<std::uint64_t, std::uint64_t>> NombreParte(const std::string& nombre) {
-    constexpr std::string_view kInicio = "permutations.part-", kFin = ".tsv";
-    std::string_view t = nombre;
-    if (t.substr(0, kInicio.size()) != kInicio || t.size() < kInicio.size() + kFin.size() ||
-        t.substr(t.size() - kFin.size()) != kFin)
-        return std::nullopt;
-    t = t.substr(kInicio.size(), t.size() - kInicio.size() - kFin.size());
-    const std::size_t de = t.find("-of-");
-    if (de == std::string_view::npos) return std::nullopt;
-    const auto k = LeerNatural(t.substr(0, de)), p = LeerNatural(t.substr(de + 4));
-    if (!k || !p) return std::nullopt;
-    return std::make_pair(*k, *p);
-}
-
-std::string NombreDeParte(std::uint64_t k, std::uint64_t p) {
-    return "permutations.part-" + std::to_string(k) + "-of-" + std::to_string(p) + ".tsv";
-}
-// The parts of a split into P, for messages.
-std::string NombreDePartes(std::uint64_t p) { return "permutations.part-K-of-" + std::to_string(p) + ".tsv"; }
-
-// The whole run from its parts: every part of one split, of one run.
-FicheroPermutaciones UnirPartes(const std::string& dir,
-                                const std::vector<std::pair<std::uint64_t, std::uint64_t>>& nombres) {
-    std::uint64_t P = 0;
-    for (const auto& [k, p] : nombres) {
-        if (P != 0 && p != P)
-            throw ErrorFatal("", dir + NombreDeParte(k, p) + " and " + dir + NombreDePartes(P) +
-                                     " are parts of different runs (" + std::to_string(p) + " and " +
-                                     std::to_string(P) + " parts); keep the parts of one run");
-        P = std::max(P, p);
-    }
-    std::vector<FicheroPermutaciones> partes;
-    for (std::uint64_t k = 1; k <= P; ++k) {
-        const std::string ruta = dir + NombreDeParte(k, P);
-        if (std::find(nombres.begin(), nombres.end(), std::make_pair(k, P)) == nombres.end())
-            throw ErrorFatal("", ruta + " is missing: the permutations of part " + std::to_string(k) + " of " +
-                                     std::to_string(P) + " are needed for the family-wise p-values");
-        FicheroPermutaciones f = LeerFicheroPermutaciones(ruta);
-        if (f.parte != k || f.partes != P)
-            throw ErrorFatal(
-                "", ruta + " says it is " +
-                        (f.partes == 0 ? std::string("the whole run")
-                                       : "part " + std::to_string(f.parte) + " of " + std::to_string(f.partes)));
-        if (!partes.empty()) {
-            const FicheroPermutaciones& a = partes.front();
-            if (f.permutaciones != a.permutaciones || f.semilla != a.semilla || f.estudios != a.estudios ||
-                f.grupos != a.grupos || f.analisis != a.analisis || f.entradas != a.entradas)
-                throw ErrorFatal("", ruta + " and " + dir + NombreDeParte(1, P) + " are parts of different runs (N " +
-                                         std::to_string(f.permutaciones) + " and " + std::to_string(a.permutaciones) +
-                                         ", seed " + std::to_string(f.semilla) + " and " + std::to_string(a.semilla) +
-                                         ", or other inputs)");
-        }
-        partes.push_back(std::move(f));
-    }
-    FicheroPermutaciones r = partes.front();
-    r.parte = r.partes = 0;
-    r.maximos.clear();
-    // Permutation p is the ((p - 1) div P)-th row of part ((p - 1) mod P) + 1.
-    for (std::uint64_t p = 0; p < r.permutaciones; ++p) r.maximos.push_back(partes[p % P].maximos[p / P]);
-    return r;
-}
-
 }  // namespace
 
 std::vector<std::string> HuellaCorrida(const CorridaInforme& c) {
@@ -319,19 +135,12 @@ std::optional<MaximosPermutados> CargarPermutaciones(const CorridaInforme& c) {
     std::string ruta = c.dir + "permutations.tsv";
     FicheroPermutaciones f;
     if (PresenteEnCorrida(ruta)) {
-        f = LeerFicheroPermutaciones(ruta);
-        if (f.partes != 0)
-            throw ErrorFatal("", ruta + " holds part " + std::to_string(f.parte) + " of " + std::to_string(f.partes) +
-                                     " only; a part's file is named " + NombreDeParte(f.parte, f.partes));
+        f = LeerPermutacionesEnteras(ruta);
     } else {
-        std::vector<std::pair<std::uint64_t, std::uint64_t>> nombres;
-        std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(c.dir, ec))
-            if (const auto kp = NombreParte(e.path().filename().string())) nombres.push_back(*kp);
-        if (nombres.empty()) return std::nullopt;
-        std::sort(nombres.begin(), nombres.end());
-        f = UnirPartes(c.dir, nombres);
-        ruta = c.dir + NombreDePartes(nombres.front().second);
+        std::optional<PartesPermutaciones> partes = LeerPartesPermutaciones(c.dir);
+        if (!partes) return std::nullopt;
+        f = std::move(partes->fichero);
+        ruta = std::move(partes->ruta);
     }
     const std::vector<std::string> huella = HuellaCorrida(c);
     if (f.entradas != huella) {

@@ -3,24 +3,12 @@
 // p-value of a row.
 //
 // permutations.tsv (or the part files permutations.part-K-of-P.tsv of a run
-// split into P parts) holds, for every permutation p = 1..N of cases and
-// controls within the studies, T_p: the largest weakest-study Z2 over every
-// combination and genotype group tested. Layout, lines ending in "\n":
-//
-//   # trvx permutations 1
-//   # analysis: <free text>
-//   # permutations: <N>
-//   # seed: <S>
-//   # part: <K> of <P>                     part files only
-//   # studies: <number of studies>
-//   # groups per permutation: <genotype groups tested>
-//   # input <line>                         one per line of the run's fingerprint
-//   permutation<TAB>max_min_Z2
-//   <p><TAB><T_p>                          p = 1..N in order; a part only its own p,
-//                                          those with ((p - 1) mod P) + 1 = K
-//
-// T_p is printed as the report prints Z2; "nan" (a permutation in which no
-// group has a number in every study) ranks below every figure.
+// split into P parts; their layout and reader are in
+// permutaciones/FicheroPermutaciones.h) holds, for every permutation
+// p = 1..N of cases and controls within the studies, T_p: the largest
+// weakest-study Z2 over every combination and genotype group tested. "nan"
+// (a permutation in which no group has a number in every study) ranks below
+// every figure.
 //
 // A row's p_fwer = (1 + the permutations whose printed T_p >= the row's
 // printed min_Z2) / (N + 1): both sides are compared as printed, so that
@@ -32,25 +20,9 @@
 #include <vector>
 
 #include "informe/CorridaInforme.h"
+#include "permutaciones/FicheroPermutaciones.h"
 
 namespace trvx {
-
-struct FicheroPermutaciones {
-    std::uint64_t permutaciones = 0;  // N
-    std::uint64_t semilla = 0;
-    std::uint64_t parte = 0, partes = 0;  // both 0 in the whole file
-    std::uint64_t estudios = 0;
-    std::string analisis, grupos;       // as written
-    std::vector<std::string> entradas;  // the "# input " lines, without that
-    std::vector<double> maximos;        // T_p of the file's permutations, in order
-};
-
-// Reads the text of one file; `ruta` names it in messages. Throws ErrorFatal
-// naming the file and line when the text is not of this layout, or its rows
-// are out of order, missing or more than N.
-FicheroPermutaciones LeerPermutaciones(std::string_view texto, const std::string& ruta);
-// The same from the file `ruta` (a regular file, lines of at most 64 KiB).
-FicheroPermutaciones LeerFicheroPermutaciones(const std::string& ruta);
 
 // The maxima of N permutations, and what they make of a row's figure.
 class MaximosPermutados {
