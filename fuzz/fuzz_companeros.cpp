@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ApoyoFuzz.h"
-#include "informe/Permutaciones.h"
+#include "informe/cifras/Permutaciones.h"
 #include "permutaciones/FicheroCompaneros.h"
 
 using namespace trvx;
