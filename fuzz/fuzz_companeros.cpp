@@ -3,13 +3,13 @@
 // 5 variables, its members of K - 1 variables ascending (and each member's
 // variables), each with all 3^(K-1) group tuples of every permutation;
 // written back it reads the same; and every p_given lies in [1/(N+1), 1].
-// Readers: src/permutaciones/FicheroCompaneros.cpp
+// Readers: src/permutaciones/FicheroCompaneros.cpp src/salida/LineasConCabecera.cpp
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "ApoyoFuzz.h"
-#include "informe/Permutaciones.h"
+#include "informe/cifras/Permutaciones.h"
 #include "permutaciones/FicheroCompaneros.h"
 
 using namespace trvx;

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "control/ErrorFatal.h"
-#include "control/LectorLineas.h"
 #include "salida/FicheroProvisional.h"
 #include "salida/FormatoNumerico.h"
 #include "salida/LineasConCabecera.h"
@@ -55,72 +54,50 @@ bool Iguales(const MaximosCompanero& m, const Miembro& x) {
 // The line-by-line reading of one file.
 class Lector : LineasConCabecera {
 public:
-    explicit Lector(const std::string& ruta) : LineasConCabecera(ruta, "partners file") {}
-
-    void Linea(std::string_view l) {
-        ++n_;
-        switch (estado_) {
-            case kInicio:
-                if (l == kPrimera) {
-                    estado_ = kN;
-                } else if (l == kPrimeraMiembros) {
-                    estado_ = kTamano;
-                } else {
-                    Fallar("the first line is not \"" + std::string(kPrimera) + "\" (a pair scan's) nor \"" +
-                           std::string(kPrimeraMiembros) + "\" (a scan of 3 to 5 variables')");
-                }
-                break;
-            case kTamano: {
-                const std::uint64_t k = Numero(l, "# combination size: ");
-                if (k < 3 || k > 5) Fallar("combinations of " + std::to_string(k) + " variables; 3 to 5 expected");
-                f_.tamano = static_cast<std::int32_t>(k);
-                estado_ = kN;
-                break;
-            }
-            case kN: {
-                const std::uint64_t n = Numero(l, "# permutations: ");
-                if (n < static_cast<std::uint64_t>(kMinPermutacionesCompaneros))
-                    Fallar(std::to_string(n) + " permutations, fewer than the " +
-                           std::to_string(kMinPermutacionesCompaneros) + " the test needs");
-                if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
-                    Fallar(std::to_string(n) + " permutations, more than 2147483647");
-                f_.permutaciones = static_cast<std::int32_t>(n);
-                estado_ = kSemilla;
-                break;
-            }
-            case kSemilla:
-                f_.semilla = Numero(l, "# seed: ");
-                estado_ = kEntradas;
-                break;
-            case kEntradas:
-                if (Entrada(l, cabecera_ = Cabecera(Variables()), f_.entradas)) estado_ = kFilas;
-                break;
-            case kFilas:
-                Fila(l);
-                break;
-        }
+    explicit Lector(const std::string& ruta) : LineasConCabecera(ruta, "partners file", kPrimera, kCabecera) {
+        AceptarTambien(kPrimeraMiembros);
     }
+    using LineasConCabecera::Linea;
 
     FicheroCompaneros Fin() {
-        if (estado_ != kFilas)
-            throw ErrorFatal("", ruta_ + ": the file ends at line " + std::to_string(n_) + ", before the row \"" +
-                                     Visible(Cabecera(Variables())) + "\"; it is no partners file");
+        ExigirFilas();
         if (!f_.maximos.empty() && f_.maximos.back().maximos.size() != Completa())
             throw ErrorFatal("", ruta_ + ": " + NombreMiembro(f_.maximos.back().Variables()) + " lacks its row of " +
                                      NombreGrupos(Grupo(), Variables()) + ", permutation " +
                                      std::to_string(Permutacion()) + " (the file ends at line " +
                                      std::to_string(n_) + ")");
+        f_.entradas = std::move(entradas_);
         return std::move(f_);
     }
 
 private:
-    enum Estado { kInicio, kTamano, kN, kSemilla, kEntradas, kFilas };
-
-    static std::string Visible(std::string_view l) {
-        std::string r(l);
-        for (std::size_t i; (i = r.find('\t')) != std::string::npos;) r.replace(i, 1, "<TAB>");
-        return r;
+    // A scan of 3 to 5 variables: "# combination size: K"; then
+    // "# permutations: N" and "# seed: S".
+    bool Propia(std::string_view l) override {
+        if (LeidaOtra() && !leidoTamano_) {
+            const std::uint64_t k = Numero(l, "# combination size: ");
+            if (k < 3 || k > 5) Fallar("combinations of " + std::to_string(k) + " variables; 3 to 5 expected");
+            f_.tamano = static_cast<std::int32_t>(k);
+            cabecera_ = Cabecera(Variables());
+            FijarCabecera(cabecera_);
+            leidoTamano_ = true;
+            return true;
+        }
+        if (!leidaN_) {
+            const std::uint64_t n = Numero(l, "# permutations: ");
+            if (n < static_cast<std::uint64_t>(kMinPermutacionesCompaneros))
+                Fallar(std::to_string(n) + " permutations, fewer than the " +
+                       std::to_string(kMinPermutacionesCompaneros) + " the test needs");
+            if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+                Fallar(std::to_string(n) + " permutations, more than 2147483647");
+            f_.permutaciones = static_cast<std::int32_t>(n);
+            leidaN_ = true;
+            return true;
+        }
+        f_.semilla = Numero(l, "# seed: ");
+        return false;
     }
+
     // A member's variables.
     std::size_t Variables() const { return static_cast<std::size_t>(f_.tamano - 1); }
     std::size_t Completa() const { return GruposMiembro(Variables()) * static_cast<std::size_t>(f_.permutaciones); }
@@ -128,7 +105,7 @@ private:
     std::uint64_t Grupo() const { return f_.maximos.back().maximos.size() / f_.permutaciones; }
     std::uint64_t Permutacion() const { return f_.maximos.back().maximos.size() % f_.permutaciones + 1; }
 
-    void Fila(std::string_view l) {
+    void Fila(std::string_view l) override {
         const std::size_t n = Variables(), campos = 2 * n + 2;
         std::vector<std::string_view> c;
         for (std::string_view resto = l;;) {
@@ -174,8 +151,8 @@ private:
         f_.maximos.back().maximos.push_back(*t);
     }
 
-    Estado estado_ = kInicio;
-    std::string cabecera_;
+    bool leidaN_ = false, leidoTamano_ = false;
+    std::string cabecera_ = std::string(kCabecera);
     FicheroCompaneros f_;
 };
 
@@ -215,23 +192,10 @@ void EscribirCompaneros(const std::string& ruta, const FicheroCompaneros& f) {
 }
 
 FicheroCompaneros LeerCompaneros(std::string_view texto, const std::string& ruta) {
-    Lector lector(ruta);
-    while (!texto.empty()) {
-        const std::size_t fin = texto.find('\n');
-        lector.Linea(texto.substr(0, fin));
-        texto.remove_prefix(fin == std::string_view::npos ? texto.size() : fin + 1);
-    }
-    return lector.Fin();
+    return LeerTextoCon<Lector>(texto, ruta);
 }
 
-FicheroCompaneros LeerFicheroCompaneros(const std::string& ruta) {
-    LectorLineas lineas(ruta, LecturaAcotada(kMaxLineaLista));
-    if (!lineas.Abierto()) throw ErrorFatal("", "cannot open " + ruta + ": " + lineas.Razon());
-    Lector lector(ruta);
-    std::string_view l;
-    while (lineas.Siguiente(l)) lector.Linea(l);
-    return lector.Fin();
-}
+FicheroCompaneros LeerFicheroCompaneros(const std::string& ruta) { return LeerFicheroCon<Lector>(ruta); }
 
 const MaximosCompanero* BuscarCompanero(const FicheroCompaneros& f, std::int32_t v) { return BuscarMiembro(f, {v}); }
 
