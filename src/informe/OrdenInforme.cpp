@@ -18,6 +18,7 @@
 #include "informe/corrida/LectorResultados.h"
 #include "informe/corrida/TamanosEstudios.h"
 #include "informe/escritura/ColaInforme.h"
+#include "informe/escritura/EscritorTSV.h"
 #include "informe/escritura/FigurasInforme.h"
 #include "informe/escritura/MapaGenoma.h"
 #include "informe/escritura/PaginaInforme.h"
@@ -168,13 +169,17 @@ void EscribirTSV(FicheroProvisional& fichero, const Resumen& r, TablaInforme& ta
         "report-variants.tsv: the variables behind these rows; a variable with many partners and a large "
         "marginal Z2 is a single-variable effect, not an interaction");
     t.Comentario(r.resultados);
-    t.Texto("rank");
-    tabla.EscribirCabecera(t);
+    FilaCifras cifras;
+    cifras.Texto("rank");
+    tabla.Columnas(cifras);
+    t.Cifras(cifras);
     t.FinFila();
     std::int64_t rango = 0;
     for (const FilaInforme& f : filas) {
-        t.Entero(++rango);
-        tabla.EscribirFila(t, f);
+        cifras.Vaciar();
+        cifras.Entero(++rango);
+        tabla.Cifras(cifras, f);
+        t.Cifras(cifras);
         t.FinFila();
     }
 }
