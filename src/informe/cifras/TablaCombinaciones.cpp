@@ -16,7 +16,7 @@ namespace trvx {
 namespace {
 
 // A partner figure, "NA" where the row has none.
-void EscribirFigura(EscritorTSV& t, double x) {
+void CifraCompanero(FilaCifras& t, double x) {
     if (std::isnan(x))
         t.Texto("NA");
     else
@@ -69,10 +69,10 @@ public:
         }
     }
 
-    void EscribirCabecera(EscritorTSV& t) const override {
+    void Columnas(FilaCifras& t) const override {
         t.Texto("record");
         for (int i = 1; i <= K; ++i) {
-            CabeceraVariable(t, i);
+            ColumnasVariable(t, i);
             t.Texto("genotype_" + std::to_string(i));
         }
         for (int s = 1; s <= c_.p.intNumEstudios; ++s) {
@@ -94,12 +94,12 @@ public:
         if (c_.Filtro()) t.Texto("filter");
     }
 
-    void EscribirFila(EscritorTSV& t, const FilaInforme& f) override {
+    void Cifras(FilaCifras& t, const FilaInforme& f) override {
         const Variables<K> X = VariablesDe(f);
         const Grupos<K> G = GruposDe(f);
         t.Entero(f.registro);
         for (std::size_t i = 0; i < K; ++i) {
-            EscribirVariable(t, catalogo_, X[i]);
+            CifrasVariable(t, catalogo_, X[i]);
             t.Texto(catalogo_.Genotipo(X[i], G[i]));
         }
         nul_ = CalcularFaltantesPostHoc<K>(ctx_, X);
@@ -123,10 +123,10 @@ public:
         if (sig_.ajuste) t.RealG(sig_.ajuste->Evaluar(f.clave, bonferroni).p);
         t.Texto(f.opuesta ? "opposite" : "same");
         if (sig_.companeros) {
-            for (const double x : sig_.companeros->PDado(f)) EscribirFigura(t, x);
-            EscribirFigura(t, sig_.companeros->Mas(f));
+            for (const double x : sig_.companeros->PDado(f)) CifraCompanero(t, x);
+            CifraCompanero(t, sig_.companeros->Mas(f));
         }
-        if (c_.Filtro()) EscribirVeredicto(t, f.veredicto);
+        if (c_.Filtro()) CifraVeredicto(t, f.veredicto);
     }
 
     std::string Etiqueta(const FilaInforme& f) const override {

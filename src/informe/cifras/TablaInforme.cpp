@@ -50,7 +50,7 @@ Estadistico EstadisticoDe(const CorridaInforme& c) {
     return e;
 }
 
-void EscribirVariable(EscritorTSV& t, const CatalogoVariables& catalogo, std::int32_t v) {
+void CifrasVariable(FilaCifras& t, const CatalogoVariables& catalogo, std::int32_t v) {
     t.Texto(catalogo.Id(v));
     const std::string chr = catalogo.Cromosoma(v);
     t.Texto(chr.empty() ? "NA" : chr);
@@ -61,11 +61,11 @@ void EscribirVariable(EscritorTSV& t, const CatalogoVariables& catalogo, std::in
         t.Entero(pos);
 }
 
-void EscribirVeredicto(EscritorTSV& t, Veredicto v) {
+void CifraVeredicto(FilaCifras& t, Veredicto v) {
     t.Texto(v == Veredicto::kConfirmado ? "confirmed" : v == Veredicto::kRechazado ? "rejected" : "NA");
 }
 
-void CabeceraVariable(EscritorTSV& t, int i) {
+void ColumnasVariable(FilaCifras& t, int i) {
     const std::string n = std::to_string(i);
     t.Texto("id_" + n);
     t.Texto("chr_" + n);

@@ -1,7 +1,8 @@
 #pragma once
 // The part of a report that depends on the analysis: how its result lines
 // read, which figures each row shows (asked of the analysis's own functions,
-// never computed here), and the columns that hold them.
+// never computed here), and the columns that hold them. The table computes a
+// row's cells; the writers print them.
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -10,9 +11,9 @@
 
 #include "datos/AlmacenGenotipos.h"
 #include "informe/cifras/Clasificacion.h"
+#include "informe/cifras/FilaCifras.h"
 #include "informe/corrida/CatalogoVariables.h"
 #include "informe/corrida/CorridaInforme.h"
-#include "informe/escritura/EscritorTSV.h"
 
 namespace trvx {
 
@@ -62,10 +63,10 @@ public:
     void FijarSignificacion(const SignificacionInforme& s) { sig_ = s; }
     // Reads every result into `clasificacion`, one row per result group.
     virtual void Leer(Clasificacion& clasificacion) = 0;
-    // Column names after "rank".
-    virtual void EscribirCabecera(EscritorTSV& t) const = 0;
-    // The fields of one row after its rank.
-    virtual void EscribirFila(EscritorTSV& t, const FilaInforme& f) = 0;
+    // Column names after "rank", added to `t`.
+    virtual void Columnas(FilaCifras& t) const = 0;
+    // The fields of one row after its rank, added to `t`.
+    virtual void Cifras(FilaCifras& t, const FilaInforme& f) = 0;
     // A short label: the ids, with the genotypes where a row has them.
     virtual std::string Etiqueta(const FilaInforme& f) const = 0;
     // The ranking figure as the rows print it ("%g" unless a table says).
@@ -84,10 +85,10 @@ std::unique_ptr<TablaInforme> CrearTablaInforme(const CorridaInforme& c, const C
 
 // Helpers of the tables.
 // id, chr and pos of variable v, three fields ("NA" for what is not known).
-void EscribirVariable(EscritorTSV& t, const CatalogoVariables& catalogo, std::int32_t v);
-void EscribirVeredicto(EscritorTSV& t, Veredicto v);
+void CifrasVariable(FilaCifras& t, const CatalogoVariables& catalogo, std::int32_t v);
+void CifraVeredicto(FilaCifras& t, Veredicto v);
 // Names of the per-variable columns: id_i, chr_i, pos_i.
-void CabeceraVariable(EscritorTSV& t, int i);
+void ColumnasVariable(FilaCifras& t, int i);
 // Reads `n` whole numbers separated by blanks from the start of a result
 // line; throws ErrorFatal naming the file and line when there are fewer or a
 // variable lies outside 1..numVariables.

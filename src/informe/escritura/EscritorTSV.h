@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "informe/cifras/FilaCifras.h"
 #include "salida/FicheroSalida.h"
 
 namespace trvx {
@@ -18,6 +19,8 @@ public:
     void Entero(std::int64_t v);
     void RealG(double v);   // "%g", as the analyses' reports print it
     void RealF3(double v);  // "%.3f"
+    // The cells of `f` in order, each as its kind prints.
+    void Cifras(const FilaCifras& f);
     void FinFila();
 
 private:
