@@ -69,10 +69,10 @@ void VeredictoMiembros(const DatosVeredicto& d, std::vector<std::string>& r) {
         s += "none has beyond <= 0.05 (no row is more than some " + k1 +
              " of its variants make with any partner by chance)";
     else
-        s += FilasAgrupadas(mas.size()) + (mas.size() == 1 ? " is" : " are") + " beyond every " + k1 +
-             " of their variants (beyond <= 0.05: more than any " + k1 +
-             " of them make with any partner by chance), the strongest " + mas.front()->etiqueta + " (beyond " +
-             TextoG(Mayor(*mas.front())) + ")";
+        s += FilasAgrupadas(mas.size()) + (mas.size() == 1 ? " is" : " are") + " beyond every member of " + k1 +
+             " variables (beyond <= 0.05: more than any " + k1 +
+             " of the row's variants make with any partner by chance), the strongest " + mas.front()->etiqueta +
+             " (beyond " + TextoG(Mayor(*mas.front())) + ")";
     const std::uint64_t sinProbar = d.significativas - d.probadas.size();
     if (sinProbar > 0) s += "; " + FilasAgrupadas(sinProbar) + " not tested";
     r.push_back(s + ".");
