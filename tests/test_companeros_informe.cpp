@@ -4,6 +4,7 @@
 // verdict's counts and names.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -272,4 +273,136 @@ TEST(RedactarVeredicto, TheCountsAndNamesOfEveryCase) {
     EXPECT_NE(t.find("none has beyond <= 0.05"), std::string::npos) << t;
     EXPECT_NE(t.find("rs5 (1 row)"), std::string::npos) << t;
     EXPECT_EQ(t.find("single-variable effects together"), std::string::npos) << t;
+}
+
+namespace {
+
+trvx::FilaInforme Trio(double minZ2, std::uint64_t orden, std::array<std::int32_t, 3> X, std::array<int, 3> G) {
+    trvx::FilaInforme f;
+    f.clave = minZ2;
+    f.orden = orden;
+    for (std::size_t i = 0; i < 3; ++i) {
+        f.X[i] = X[i];
+        f.G[i] = static_cast<std::int8_t>(G[i]);
+    }
+    return f;
+}
+
+}  // namespace
+
+TEST(MiembrosInforme, ATriplesMembersTheirFiguresAndTheSetsThatExplainIt) {
+    // Members in lexicographic order of the positions, with their groups' tuples.
+    const trvx::FilaInforme fila = Trio(30, 0, {2, 5, 9}, {1, 3, 2});
+    const trvx::MiembroFila m1 = trvx::MiembroDeFila(fila, 3, 0), m2 = trvx::MiembroDeFila(fila, 3, 1),
+                            m3 = trvx::MiembroDeFila(fila, 3, 2);
+    EXPECT_EQ(m1.variables, (trvx::Miembro{2, 5}));
+    EXPECT_EQ(m1.tupla, 2u);  // groups 1, 3
+    EXPECT_EQ(m2.variables, (trvx::Miembro{2, 9}));
+    EXPECT_EQ(m2.tupla, 1u);  // groups 1, 2
+    EXPECT_EQ(m3.variables, (trvx::Miembro{5, 9}));
+    EXPECT_EQ(m3.tupla, 7u);  // groups 3, 2
+    const auto sel = trvx::SeleccionarCompaneros({fila, Trio(20, 1, {2, 5, 11}, {1, 1, 1})},
+                                                 [](const trvx::FilaInforme&) { return true; }, 3);
+    EXPECT_EQ(sel.miembros, (std::vector<trvx::Miembro>{{2, 5}, {2, 9}, {2, 11}, {5, 9}, {5, 11}}));
+
+    // The smallest sets whose every member explains the row.
+    struct Caso {
+        std::vector<double> p;
+        std::vector<trvx::Miembro> explican;
+    };
+    const double si = 0.5, no = 0.05;
+    for (const Caso& c : {Caso{{si, si, no}, {{2}}},                  // both members holding 2
+                          Caso{{si, no, si}, {{5}}},                  // (2 5) and (5 9)
+                          Caso{{no, si, si}, {{9}}},
+                          Caso{{si, no, no}, {{2, 5}}},               // the pair alone
+                          Caso{{no, no, si}, {{5, 9}}},
+                          Caso{{si, si, si}, {{2}, {5}, {9}}},
+                          Caso{{no, no, no}, {}},
+                          Caso{{si, NAN, si}, {}}}) {
+        EXPECT_EQ(trvx::ExplicanFila(fila, 3, c.p), c.explican) << c.p[0] << " " << c.p[1] << " " << c.p[2];
+    }
+    // K = 4: a pair explains when both members of 3 holding it do.
+    trvx::FilaInforme cuatro = Trio(30, 0, {2, 5, 9}, {1, 1, 1});
+    cuatro.X[3] = 12;
+    cuatro.G[3] = 1;
+    // Members: (2 5 9), (2 5 12), (2 9 12), (5 9 12).
+    EXPECT_EQ(trvx::ExplicanFila(cuatro, 4, {si, si, no, no}), (std::vector<trvx::Miembro>{{2, 5}}));
+    EXPECT_EQ(trvx::ExplicanFila(cuatro, 4, {no, si, no, no}), (std::vector<trvx::Miembro>{{2, 5, 12}}));
+
+    // The figures: p_given of each member against its own tuple's maxima;
+    // a variable's own the smallest among the members that hold it.
+    trvx::FicheroCompaneros f;
+    f.permutaciones = 19;
+    f.tamano = 3;
+    const auto maximos = [](std::int32_t a, std::int32_t b, std::size_t tupla, double valor) {
+        trvx::MaximosCompanero m{a, std::vector<double>(9 * 19, 0.0), {b}};
+        for (std::size_t p = 0; p < 19; ++p) m.maximos[tupla * 19 + p] = p < 9 ? valor : 0;
+        return m;
+    };
+    f.maximos = {maximos(2, 5, 2, 40), maximos(2, 9, 1, 40), maximos(5, 9, 7, 1)};
+    trvx::SeleccionCompaneros una;
+    una.filas = {0};
+    una.significativas = 1;
+    const trvx::FigurasCompaneros fig(f, {fila}, una);
+    EXPECT_EQ(fig.K(), 3);
+    EXPECT_EQ(fig.PDado(fila), (std::vector<double>{0.5, 0.5, 0.05}));
+    EXPECT_EQ(fig.Mas(fila), 0.5);
+    EXPECT_EQ(fig.PPropio(2), 0.5);
+    EXPECT_EQ(fig.PPropio(5), 0.05);
+    EXPECT_EQ(fig.PPropio(9), 0.05);
+    const auto lineas = trvx::LineasCompaneros(fig, una, "p_fwer", "run/");
+    EXPECT_NE(lineas[1].find("beyond = the largest of p_given_1 to p_given_3"), std::string::npos) << lineas[1];
+    EXPECT_NE(lineas[1].find("does not say the 3 variants interact"), std::string::npos) << lineas[1];
+}
+
+TEST(MiembrosInforme, AFileOfAnotherSizeIsRefusedWithoutPartnersAndRebuiltWithThem) {
+    ap::DirectorioTemporal dir;
+    const std::string ruta = dir / "partners.tsv";
+    CalculoFalso calculo;
+    std::string aviso;
+    ASSERT_TRUE(trvx::PrepararCompaneros(ruta, kHuella, {{2}, {5}}, Opciones(19), calculo.Funcion(), aviso));
+    // A triple scan's report on the pair scan's file, and the other way round.
+    std::string e = Error([&] { trvx::PrepararCompaneros(ruta, kHuella, {{2, 5}}, {}, calculo.Funcion(), aviso, 3); });
+    EXPECT_EQ(e, ruta + " is of a scan of 2 variables (K = 2), this run of 3; run trvx report --partners N again for "
+                        "this run, or remove the file");
+    auto f = trvx::PrepararCompaneros(ruta, kHuella, {{2, 5}, {2, 9}}, Opciones(19), calculo.Funcion(), aviso, 3);
+    ASSERT_TRUE(f);
+    EXPECT_NE(aviso.find("was of a scan of 2 variables; built afresh"), std::string::npos) << aviso;
+    EXPECT_NE(aviso.find("2 members of 2 variables swept"), std::string::npos) << aviso;
+    EXPECT_EQ(f->tamano, 3);
+    EXPECT_EQ(calculo.pedidas.back(), (std::vector<trvx::Miembro>{{2, 5}, {2, 9}}));
+    e = Error([&] { trvx::PrepararCompaneros(ruta, kHuella, {{2}}, {}, calculo.Funcion(), aviso); });
+    EXPECT_EQ(e.rfind(ruta + " is of a scan of 3 variables (K = 3), this run of 2", 0), 0u) << e;
+}
+
+TEST(MiembrosInforme, TheVerdictOfTriplesNamesTheVariantsAndThePairsThatExplainTheirRows) {
+    trvx::DatosVeredicto d;
+    d.criterio = "p_fwer";
+    d.nombre = [](std::int32_t v) { return "rs" + std::to_string(v); };
+    d.orden = "trvx report run/ --partners 199";
+    d.K = 3;
+    d.significativas = 2000;
+    std::string t;
+    for (const auto& s : trvx::RedactarVeredicto(d)) t += s + "\n";
+    EXPECT_NE(t.find("2,000 rows reach the family-wise 5% level (p_fwer <= 0.05)."), std::string::npos) << t;
+    EXPECT_NE(t.find("more than the effect of 2 of its variants"), std::string::npos) << t;
+    d.ejecutada = true;
+    const auto fila = [](std::vector<std::int32_t> v, std::vector<double> p, std::vector<trvx::Miembro> e) {
+        return trvx::FilaVeredicto{"row", std::move(v), std::move(p), false, std::move(e)};
+    };
+    for (int i = 0; i < 1984; ++i) d.probadas.push_back(fila({50, 60 + i, 4000 + i}, {0.5, 0.6, 0.05}, {{50}}));
+    d.probadas.insert(d.probadas.begin(), trvx::FilaVeredicto{"rs1 AG \xC3\x97 rs2 AG \xC3\x97 rs3 GG", {1, 2, 3},
+                                                              {0.05, 0.05, 0.05}, false, {}});
+    for (int i = 0; i < 7; ++i) d.probadas.push_back(fila({10, 200, 300 + i}, {0.05, 0.05, 0.4}, {{10, 200}}));
+    t.clear();
+    for (const auto& s : trvx::RedactarVeredicto(d)) t += s + "\n";
+    EXPECT_NE(t.find("Of those, 1 row is beyond every member of 2 variables (beyond <= 0.05"), std::string::npos) << t;
+    EXPECT_NE(t.find("the strongest rs1 AG \xC3\x97 rs2 AG \xC3\x97 rs3 GG (beyond 0.05); 8 rows not tested."),
+              std::string::npos)
+        << t;
+    EXPECT_NE(t.find("(p_given > 0.05 in every member that holds it): rs50 (1,984 rows)."), std::string::npos) << t;
+    EXPECT_NE(t.find("(p_given > 0.05 in every member that holds them all): rs10 \xC3\x97 rs200 (7 rows)."),
+              std::string::npos)
+        << t;
+    EXPECT_NE(t.find("Beyond every 2 does not say that the 3 variants interact"), std::string::npos) << t;
 }
