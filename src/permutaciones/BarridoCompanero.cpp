@@ -51,7 +51,23 @@ BarridoCompanero::BarridoCompanero(const PreparadoCompaneros& d)
 
 void BarridoCompanero::Barrer(const Miembro& m, std::int32_t p0, int r, std::uint64_t semilla, double* T) {
     if (m != miembro_) Fijar(m);
+    if (m != estratificado_) {
+        Estratificar();
+        estratificado_ = m;
+    }
     for (int k = 0; k < r; ++k) Reetiquetar(p0 + k, semilla, r_[k]);
+    BarrerEtiquetados(r, T);
+}
+
+void BarridoCompanero::BarrerConCasos(std::int32_t v, int m,
+                                      const std::vector<std::vector<std::uint32_t>>* const casos[2], double T[2][3]) {
+    if (miembro_.size() != 1 || miembro_[0] != v) Fijar({v});
+    for (int k = 0; k < m; ++k) r_[k].casos = *casos[k];
+    BarrerEtiquetados(m, &T[0][0]);  // one variable: three groups a relabelling, as T's rows
+}
+
+void BarridoCompanero::BarrerEtiquetados(int r, double* T) {
+    for (int k = 0; k < r; ++k) Etiquetar(r_[k]);
     for (std::int32_t b = 0; b < d_.reunidos[0].NumBloques(); ++b) Bloque(b, r);
     for (int k = 0; k < r; ++k)
         for (int g = 0; g < filas_; ++g) {
@@ -75,7 +91,6 @@ void BarridoCompanero::Fijar(const Miembro& m) {
         r_[k].maximos.assign(static_cast<std::size_t>(filas_), Maximo{});
         quedan_[k].assign(static_cast<std::size_t>(3 * filas_), 0);
     }
-    Estratificar();
     ContarReunido();
 }
 
@@ -160,6 +175,13 @@ void BarridoCompanero::Reetiquetar(std::int32_t p, std::uint64_t semilla, Reetiq
             Barajar(baraja_, azar);
             for (std::int32_t k = 0; k < e.casos; ++k) Poner(casos, baraja_[static_cast<std::size_t>(k)], true);
         }
+    }
+}
+
+void BarridoCompanero::Etiquetar(Reetiquetado& r) {
+    for (std::size_t i = 0; i < r.casos.size(); ++i) {
+        const TablaEntrelazada& P = d_.reunidos[i];
+        const std::vector<std::uint32_t>& casos = r.casos[i];
         std::int32_t n = 0;
         for (const std::uint32_t w : casos) n += std::popcount(w);
         // With the code-0 plane stored, the missing row holds everyone

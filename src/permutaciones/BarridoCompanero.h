@@ -50,6 +50,14 @@ public:
     // T(m, G, p0 + k) in T[k * 3^n + t] for the group tuples G of index t
     // (Companeros.h) and k < r (1 or 2); n is the member's size.
     void Barrer(const Miembro& m, std::int32_t p0, int r, std::uint64_t semilla, double* T);
+    // The same sweep of the member of one variable v under case labels made
+    // elsewhere: casos[k] holds, per study, the mask of its pooled
+    // individuals that are cases in relabelling k (bit q of word q / 32: the
+    // case table's column q, or the control table's column q - nF), in
+    // words of the pooled table's Palabras(); every study must keep its
+    // number of cases. T(k, g) in T[k][g - 1].
+    void BarrerConCasos(std::int32_t v, int m, const std::vector<std::vector<std::uint32_t>>* const casos[2],
+                        double T[2][3]);
 
 private:
     // One stratum of a study's individuals with data, by their joint code at
@@ -82,14 +90,20 @@ private:
         std::int32_t nulF[16] = {}, nulC[16] = {};
     };
 
-    // The member's strata, its pooled cells, and the buffers of its rows.
+    // The member's pooled cells and the buffers of its rows.
     void Fijar(const Miembro& m);
+    // The member's strata, for its relabellings.
     void Estratificar();
     void ContarReunido();
     // The member's rows in table P, over the individuals of `dentro` (all
     // when null), in `destino`.
     void Filas(const TablaEntrelazada& P, const std::uint32_t* dentro, FilasPrefijo& destino);
+    // Makes the case labels of relabelling p in r.casos.
     void Reetiquetar(std::int32_t p, std::uint64_t semilla, Reetiquetado& r);
+    // Sweeps the member with the case labels of r_[0..m - 1].
+    void BarrerEtiquetados(int m, double* T);
+    // The member's rows over r.casos and the screens' start.
+    void Etiquetar(Reetiquetado& r);
     void Bloque(std::int32_t b, int m);
     // Counts block b of study s for the relabellings at hand.
     void Contar(std::size_t s, std::int32_t b, int m);
@@ -102,7 +116,8 @@ private:
 
     const PreparadoCompaneros& d_;
     std::vector<std::vector<Estrato>> estratos_;
-    Miembro miembro_;  // whose strata and pooled cells those are
+    Miembro miembro_;       // whose pooled cells those are
+    Miembro estratificado_;  // whose strata those are
     int filas_ = 0;    // the member's rows (group tuples): 3^n
     int celdasBloque_ = 0;  // a block's cells, as the kernel writes them: 3 x filas_ x 16
     std::vector<std::int32_t> baraja_;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "control/ErrorFatal.h"
+#include "permutaciones/UnirOrdenados.h"
 #include "salida/FicheroProvisional.h"
 #include "salida/FormatoNumerico.h"
 #include "salida/LineasConCabecera.h"
@@ -206,17 +207,8 @@ const MaximosCompanero* BuscarMiembro(const FicheroCompaneros& f, const Miembro&
 }
 
 FicheroCompaneros UnirCompaneros(FicheroCompaneros a, FicheroCompaneros b) {
-    std::vector<MaximosCompanero> todos;
-    todos.reserve(a.maximos.size() + b.maximos.size());
-    std::size_t j = 0;
-    for (MaximosCompanero& m : a.maximos) {
-        const Miembro x = m.Variables();
-        for (; j < b.maximos.size() && Antes(b.maximos[j], x); ++j) todos.push_back(std::move(b.maximos[j]));
-        if (j < b.maximos.size() && Iguales(b.maximos[j], x)) ++j;
-        todos.push_back(std::move(m));
-    }
-    for (; j < b.maximos.size(); ++j) todos.push_back(std::move(b.maximos[j]));
-    a.maximos = std::move(todos);
+    a.maximos = UnirOrdenados(std::move(a.maximos), std::move(b.maximos),
+                              [](const MaximosCompanero& m) { return m.Variables(); });
     return a;
 }
 
