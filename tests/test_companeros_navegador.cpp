@@ -12,6 +12,7 @@
 
 #include "companeros_apoyo.h"
 #include "informe_apoyo.h"
+#include "miembros_apoyo.h"
 #include "navegador_apoyo.h"
 
 using namespace companeros_apoyo;
@@ -67,4 +68,48 @@ TEST(CompanerosNavegador, TheVerdictStandsAboveTheRunAndBeyondSortsTheRows) {
                         "return Array.prototype.map.call(t.tBodies[0].rows, function (r) {"
                         "  return r.cells[0].textContent + '\\n'; }).join('');"),
               rangos);
+}
+
+TEST(CompanerosNavegador, ATriplesVerdictNamesTheVariantAndThePairThatExplainTheirRows) {
+    const std::string falta = navegador_apoyo::FaltaNavegador();
+    if (!falta.empty()) GTEST_SKIP() << falta;
+    PlanConjunto p;
+    p.V = 16;
+    p.orden = 2;
+    p.solo = 7;
+    p.oddsSolo = 6;
+    p.a = 3;
+    p.b = 11;
+    p.oddsInteraccion = 8;
+    p.casos = p.controles = 300;
+    const ConjuntoCompaneros c(p);
+    const auto e = c.Informar({"--partners", "19"});
+    ASSERT_EQ(e.estado, 0) << e.salidaEstandar << e.errorEstandar;
+    std::size_t significativas = 0, solo = 0;
+    for (const auto& f : LeerInforme(c.dir / "report.tsv").filas) {
+        if (f.at("beyond") == "NA") continue;
+        ++significativas;
+        solo += miembros_apoyo::Tiene(f, 3, Id(7)) && miembros_apoyo::MenorCon(f, 3, {Id(7)}) > 0.05;
+    }
+    ASSERT_GT(solo, 0u);
+
+    navegador_apoyo::Navegador n;
+    n.Abrir("file://" + c.dir / "report.html");
+    const std::string v = n.Evaluar("return document.getElementById('verdict').textContent;");
+    EXPECT_NE(v.find(std::to_string(significativas) + " rows reach the family-wise 5% level"), std::string::npos) << v;
+    EXPECT_NE(v.find("Explained by a variant's own effect (p_given > 0.05 in every member that holds it): rs7 (" +
+                     std::to_string(solo) + " rows)"),
+              std::string::npos)
+        << v;
+    EXPECT_NE(v.find("rs3 \xC3\x97 rs11 ("), std::string::npos) << v;
+    EXPECT_EQ(n.Evaluar("var a = document.getElementById('verdict').getBoundingClientRect(),"
+                        "    b = document.getElementById('run').getBoundingClientRect();"
+                        "return String(a.height > 0 && a.bottom <= b.top);"),
+              "true");
+    // The three figures and beyond are columns of the page's rows table.
+    const std::string cabecera = n.Evaluar(
+        "return Array.prototype.map.call(document.querySelectorAll('#rows thead th'), function (h) {"
+        "  return h.textContent; }).join(' ');");
+    for (const char* col : {"p_given_1", "p_given_2", "p_given_3", "beyond"})
+        EXPECT_NE(cabecera.find(col), std::string::npos) << col << " in " << cabecera;
 }
