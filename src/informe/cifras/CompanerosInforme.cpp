@@ -189,9 +189,10 @@ double FigurasCompaneros::PPropio(std::int32_t v) const {
     return it == propios_.end() ? NAN : it->second;
 }
 
-std::vector<Miembro> ExplicanFila(const FilaInforme& f, int K, const std::vector<double>& p) {
-    std::vector<Miembro> r;
-    if (std::any_of(p.begin(), p.end(), [](double x) { return std::isnan(x); })) return r;
+std::vector<std::vector<int>> ExplicanPosiciones(int K, const std::vector<double>& p) {
+    std::vector<std::vector<int>> r;
+    if (static_cast<int>(p.size()) != K || std::any_of(p.begin(), p.end(), [](double x) { return std::isnan(x); }))
+        return r;
     // Sets of positions as bit masks; member k holds S when S lacks its
     // left-out position K - 1 - k.
     const auto explica = [&](unsigned S) {
@@ -209,17 +210,21 @@ std::vector<Miembro> ExplicanFila(const FilaInforme& f, int K, const std::vector
             for (const unsigned T : minimos) minimo = minimo && (T & S) != T;
             if (minimo) minimos.push_back(S);
         }
-    // Lexicographic order of the positions within one size.
-    std::vector<std::vector<int>> posiciones;
     for (const unsigned S : minimos) {
-        posiciones.emplace_back();
+        r.emplace_back();
         for (int i = 0; i < K; ++i)
-            if (S >> i & 1u) posiciones.back().push_back(i);
+            if (S >> i & 1u) r.back().push_back(i);
     }
-    std::sort(posiciones.begin(), posiciones.end(), [](const std::vector<int>& a, const std::vector<int>& b) {
+    // Lexicographic order of the positions within one size.
+    std::sort(r.begin(), r.end(), [](const std::vector<int>& a, const std::vector<int>& b) {
         return a.size() != b.size() ? a.size() < b.size() : a < b;
     });
-    for (const std::vector<int>& x : posiciones) {
+    return r;
+}
+
+std::vector<Miembro> ExplicanFila(const FilaInforme& f, int K, const std::vector<double>& p) {
+    std::vector<Miembro> r;
+    for (const std::vector<int>& x : ExplicanPosiciones(K, p)) {
         Miembro m;
         for (const int i : x) m.push_back(f.X[static_cast<std::size_t>(i)]);
         r.push_back(std::move(m));

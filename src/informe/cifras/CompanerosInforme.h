@@ -117,6 +117,8 @@ private:
 // member of K - 1 variables when it alone does. `p` the row's p_given_1 ..
 // p_given_K; none when any is NaN.
 std::vector<Miembro> ExplicanFila(const FilaInforme& f, int K, const std::vector<double>& p);
+// The same sets as positions of the row's variables (0 to K - 1).
+std::vector<std::vector<int>> ExplicanPosiciones(int K, const std::vector<double>& p);
 
 // The "#" lines of report.tsv that define the columns and count the rows
 // with figures. `criterio` names the significance ("p_fwer" or
