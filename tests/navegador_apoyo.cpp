@@ -206,7 +206,7 @@ std::string FaltaNavegador() {
     return "";
 }
 
-Navegador::Navegador() {
+Navegador::Navegador(int ancho, int alto) {
     const std::string chromium = BuscarPrograma("chromium", "TRVX_CHROMIUM").value();
     const std::string driver = BuscarPrograma("chromedriver", "TRVX_CHROMEDRIVER").value();
     puerto_ = PuertoLibre();
@@ -234,7 +234,8 @@ Navegador::Navegador() {
     }
     std::vector<std::string> args = {"--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                                      "--disable-background-networking", "--disable-component-update",
-                                     "--disable-sync", "--window-size=1200,900",
+                                     "--disable-sync",
+                                     "--window-size=" + std::to_string(ancho) + "," + std::to_string(alto),
                                      "--user-data-dir=" + (perfil_ / "perfil")};
     if (::geteuid() == 0) args.push_back("--no-sandbox");
     std::string lista;

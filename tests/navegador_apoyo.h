@@ -24,8 +24,9 @@ std::string FaltaNavegador();
 class Navegador {
 public:
     // Starts chromedriver on a free port and a headless Chromium session
-    // with a fresh profile; throws std::runtime_error when either fails.
-    Navegador();
+    // with a fresh profile, its window `ancho` x `alto` pixels; throws
+    // std::runtime_error when either fails.
+    explicit Navegador(int ancho = 1200, int alto = 900);
     ~Navegador();
     Navegador(const Navegador&) = delete;
     Navegador& operator=(const Navegador&) = delete;

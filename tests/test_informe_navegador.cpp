@@ -1,7 +1,7 @@
 // report.html in a real browser: headless Chromium opens the page, the
 // rendered document holds the strongest rows in rank order with ids that
 // are markup shown as text, a screenshot shows real content, and a click on
-// a column head sorts the rows. Skipped, saying why, where no Chromium or
+// a column head sorts the rows, each with its per-study figures. Skipped, saying why, where no Chromium or
 // ChromeDriver is found.
 #include <gtest/gtest.h>
 
@@ -46,14 +46,15 @@ protected:
         tabla_ = run_->Tabla();
     }
 
-    // The texts of column `columna` of the page's table of rows, top to bottom.
+    // The texts of column `columna` of the page's table of rows, top to
+    // bottom: a cut id's whole text, from its title.
     std::vector<std::string> Columna(const std::string& columna) {
         const std::string texto = navegador_->Evaluar(
             "var t = document.getElementById('rows');"
             "var c = Array.prototype.map.call(t.tHead.rows[0].cells, function (h) { return h.textContent; })"
             "  .indexOf('" + columna + "');"
-            "return Array.prototype.map.call(t.tBodies[0].rows, function (r) { return r.cells[c].textContent; })"
-            "  .join('\\n');");
+            "return Array.prototype.map.call(t.tBodies, function (b) {"
+            "  var celda = b.rows[0].cells[c]; return celda.title || celda.textContent; }).join('\\n');");
         return Lineas(texto);
     }
     // The first rows of report.tsv as the page shows them, ranked by
@@ -116,8 +117,13 @@ TEST_F(PaginaEnNavegador, ClickingAColumnHeadSortsTheRows) {
     const auto numero = [](const std::string& a, const std::string& b) {
         return std::strtod(a.c_str(), nullptr) < std::strtod(b.c_str(), nullptr);
     };
-    PulsarCabeza("Z2_2");
-    EXPECT_EQ(Columna("Z2_2"), Esperado("Z2_2", numero));
+    PulsarCabeza("p_joint");
+    EXPECT_EQ(Columna("p_joint"), Esperado("p_joint", numero));
+    // Each row's figures in each study move with it.
+    EXPECT_EQ(navegador_->Evaluar("return String(Array.prototype.every.call(document.getElementById('rows').tBodies,"
+                                  "  function (b) { return b.rows.length === 2 && b.rows[1].className === 'estudios'"
+                                  "    && b.id === 'row-' + b.rows[0].cells[0].textContent; }));"),
+              "true");
     // Back to rank order, whatever the order before.
     PulsarCabeza("rank");
     const auto sinOrden = [](const std::string&, const std::string&) { return false; };
