@@ -1,0 +1,32 @@
+#pragma once
+// Rows of a tab-separated table: fields joined by tabs, each row ended by a
+// line end. Texts are written as given, with any tab or line end in them
+// replaced by a blank so that a field never splits a row.
+#include <cstdint>
+#include <string_view>
+
+#include "informe/cifras/FilaCifras.h"
+#include "salida/FicheroSalida.h"
+
+namespace trvx {
+
+class EscritorTSV {
+public:
+    explicit EscritorTSV(FicheroSalida& f) : f_(f) {}
+    // A "# " line before the header.
+    void Comentario(std::string_view texto);
+    void Texto(std::string_view texto);
+    void Entero(std::int64_t v);
+    void RealG(double v);   // "%g", as the analyses' reports print it
+    void RealF3(double v);  // "%.3f"
+    // The cells of `f` in order, each as its kind prints.
+    void Cifras(const FilaCifras& f);
+    void FinFila();
+
+private:
+    void Separar();
+    FicheroSalida& f_;
+    bool primero_ = true;
+};
+
+}  // namespace trvx
