@@ -16,13 +16,17 @@ namespace ap = trvx::apoyo;
 constexpr int kVariables = 20;
 
 // Ids that a page must show as text: a tag, a script, an entity already
-// written out, quotes that would end an attribute.
+// written out, quotes that would end an attribute; two long ones that only
+// their ends tell apart.
 inline std::string IdPagina(int v) {
     switch (v) {
         case 1: return "<b>bold</b>";
         case 2: return "a&amp;b \"q\" 'r'";
         case 3: return "<script>document.body.textContent=''</script>";
         case 4: return "x\" onmouseover=\"alert(1)";
+        // Longer than the page shows whole, alike in their first 20 characters.
+        case 5: return "chr1_000001005_A_G_version_b";
+        case 6: return "chr1_000001005_A_G_version_a";
         default: return "rs" + std::to_string(1000 + v);
     }
 }

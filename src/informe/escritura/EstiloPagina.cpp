@@ -77,8 +77,10 @@ const char* const kGuionPagina = R"(
       for (var k = 0; k < cabezas.length; ++k) cabezas[k].removeAttribute('aria-sort');
       cabezas[c].setAttribute('aria-sort', sentido > 0 ? 'ascending' : 'descending');
       var orden = filas.map(function (f, i) {
-        var linea = porCuerpos ? f.rows[0] : f;
-        return { texto: linea.cells[c] ? linea.cells[c].textContent : '', rango: i, fila: f };
+        var celda = (porCuerpos ? f.rows[0] : f).cells[c];
+        // A cut id sorts by its whole text, which its title holds.
+        var texto = !celda ? '' : celda.classList.contains('id') && celda.title ? celda.title : celda.textContent;
+        return { texto: texto, rango: i, fila: f };
       });
       orden.sort(function (a, b) { return comparar(a.texto, b.texto, sentido) || a.rango - b.rango; });
       var fragmento = document.createDocumentFragment();
