@@ -64,8 +64,14 @@ ParteCompaneros PruebaCompaneros(const CorridaInforme& c, const AlmacenGenotipos
     r.seleccion = SeleccionarCompaneros(
         filas, [&](const FilaInforme& f) { return SignificativaFamilia(f.clave, c.p.intNumEstudios, pr.pruebas, perm); });
     std::string aviso;
-    const std::optional<FicheroCompaneros> fichero = PrepararCompaneros(
-        c.dir + "partners.tsv", HuellaCorrida(c), r.seleccion.miembros, o, BarridosCompaneros(c, tablas, o), aviso);
+    // The inputs' fingerprint is taken only for a partners file that is
+    // there or asked for: without either, the report reads no input beyond
+    // the study tables, as for any other analysis.
+    const std::string ruta = c.dir + "partners.tsv";
+    const std::vector<std::string> huella =
+        o.permutaciones > 0 || PresenteEnCorrida(ruta) ? HuellaCorrida(c) : std::vector<std::string>();
+    const std::optional<FicheroCompaneros> fichero =
+        PrepararCompaneros(ruta, huella, r.seleccion.miembros, o, BarridosCompaneros(c, tablas, o), aviso);
     if (!aviso.empty()) std::printf("%s\n", aviso.c_str());
     DatosVeredicto d;
     d.criterio = perm ? "p_fwer" : "p_bonferroni";

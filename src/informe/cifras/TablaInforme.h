@@ -5,6 +5,7 @@
 // row's cells; the writers print them.
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -98,5 +99,10 @@ void LeerNumeros(const LineaResultado& r, int n, std::int32_t numVariables, std:
 // order and record number (a record per line, counted in `leidas`) and its
 // filter verdict.
 FilaInforme FilaDePar(const LineaResultado& r, std::int32_t numVariables, std::uint64_t& leidas);
+
+// Every result line of a pair analysis of `c` read into `clasificacion`: the
+// row of each (FilaDePar), given its figures by `completar`.
+void LeerPares(const CorridaInforme& c, std::uint64_t& leidas, Clasificacion& clasificacion,
+               const std::function<void(const LineaResultado&, FilaInforme&)>& completar);
 
 }  // namespace trvx
