@@ -137,7 +137,9 @@ void EscribirCabeza(Pagina& p, const std::string& titulo) {
     p.Marca("</style>\n</head>\n<body>\n");
 }
 
-void EscribirResumen(Pagina& p, const ContenidoPagina& c, const std::string& titulo, const FilasNombradas& nombradas) {
+// The title, a warning when the run did not finish, and the verdict.
+void EscribirVeredicto(Pagina& p, const ContenidoPagina& c, const std::string& titulo,
+                       const FilasNombradas& nombradas) {
     p.Elemento("h1", titulo);
     // Results of a run that did not finish: said before anything else.
     for (const std::string& l : c.filas.comentarios)
@@ -155,7 +157,12 @@ void EscribirResumen(Pagina& p, const ContenidoPagina& c, const std::string& tit
         }
         p.Marca("</p>\n</section>");
     }
-    p.Marca("\n<section id=\"run\">\n<h2>The run</h2>\n<ul class=\"resumen\" id=\"summary\">\n");
+    p.Marca("\n");
+}
+
+// The run: the "# " lines of report.tsv, and who an import left out.
+void EscribirCorrida(Pagina& p, const ContenidoPagina& c) {
+    p.Marca("<section id=\"run\">\n<h2>The run</h2>\n<ul class=\"resumen\" id=\"summary\">\n");
     const auto& com = c.filas.comentarios;
     for (std::size_t i = 1; i < com.size(); ++i) {
         p.Elemento("li", com[i]);
@@ -482,13 +489,14 @@ void EscribirVariantes(Pagina& p, const TablaTexto& v, std::uint64_t total) {
     p.Marca("</section>\n");
 }
 
-void EscribirLectura(Pagina& p, bool conVariantes) {
+void EscribirLectura(Pagina& p, bool conVariantes, bool conVeredicto) {
     p.Marca(
         "<section id=\"reading\">\n<h2>How to read this</h2>\n<dl class=\"lectura\">\n"
         "<dt>A row</dt><dd>One genotype group of a combination of variants (a variant, a pair, ...) that "
-        "reached the threshold in every study. Columns ending in _1, _2, ... are the figures of study 1, 2, "
-        "...: carriers and missing among cases and controls, the odds ratio (OR) of carrying the group, "
-        "its Z, Z&sup2; and two-sided p.</dd>\n"
+        "reached the threshold in every study: each variant's id, chromosome:position and genotype, then "
+        "the figures to decide by. A click on a row opens its figures in each study: carriers and missing "
+        "among cases and controls, the odds ratio (OR) of carrying the group, its Z, Z&sup2; and two-sided "
+        "p. report.tsv has them all as columns, ending in _1, _2, ... for study 1, 2, ....</dd>\n"
         "<dt>The rank</dt><dd>Rows are ranked by their weakest study (min_Z2, or the analysis's own "
         "figure): a row is only as strong as the study where it is weakest. Ties keep the order in which "
         "the results were read.</dd>\n"
@@ -498,6 +506,11 @@ void EscribirLectura(Pagina& p, bool conVariantes) {
         "<dt>Direction</dt><dd>An OR above 1 in one study and below 1 in another is an effect of opposite "
         "direction: the studies do not agree on it, however strong each is. The direction column says "
         "same or opposite, and the picture draws opposite rows as hollow marks.</dd>\n");
+    if (conVeredicto)
+        p.Marca("<dt>The verdict word</dt><dd>own effect of a variant: that variant with any partner does "
+                "as well by chance (its p_given is above 0.05), so its own effect explains the row; beyond "
+                "either: the row is stronger than either variant makes with any partner by chance (beyond "
+                "&lt;= 0.05); not tested: family-wise significant, without the partner test's figures.</dd>\n");
     if (conVariantes)
         p.Marca("<dt>The variants</dt><dd>A variant with many partners and a large marginal figure of its "
                 "own is a single-variant effect, not an interaction: every pair with it passes because of "
@@ -565,13 +578,16 @@ void EscribirPaginaInforme(FicheroSalida& f, const ContenidoPagina& c) {
         for (auto& fila : mas.filas) conNombradas->filas.filas.push_back(std::move(fila));
         contenido = &*conNombradas;
     }
+    // What a reader decides by first: the verdict, the rows, the picture
+    // and the variants; then how the run was made and how to read it.
     EscribirCabeza(p, titulo);
-    EscribirResumen(p, c, titulo, nombradas);
-    EscribirImagen(p, c.svg);
-    if (c.ajuste) EscribirAjuste(p, *c.ajuste);
+    EscribirVeredicto(p, c, titulo, nombradas);
     EscribirFilas(p, *contenido, anadidas);
+    EscribirImagen(p, c.svg);
     if (c.variantes) EscribirVariantes(p, *c.variantes, c.variantesInforme);
-    EscribirLectura(p, c.variantes.has_value());
+    if (c.ajuste) EscribirAjuste(p, *c.ajuste);
+    EscribirCorrida(p, c);
+    EscribirLectura(p, c.variantes.has_value(), !c.veredicto.empty());
     p.Marca("<script>");
     p.Marca(kGuionPagina);
     p.Marca("</script>\n</body>\n</html>\n");
