@@ -215,8 +215,10 @@ void CeldaConNota(Pagina& p, const std::string& valor, const std::string& nota) 
 // Ids longer than this are cut, with an ellipsis, their full text on hover.
 constexpr std::size_t kLargoId = 20;
 
-// A text cell, a number right-aligned.
-void Celda(Pagina& p, const std::string& valor) { p.Elemento(EsNumero(valor) ? "td class=\"n\"" : "td", valor); }
+// A text cell, a number (or a figure that is not there, NA) right-aligned.
+void Celda(Pagina& p, const std::string& valor) {
+    p.Elemento(EsNumero(valor) || valor == "NA" ? "td class=\"n\"" : "td", valor);
+}
 
 // An id cell: up to kLargoId characters as they are, a longer id cut to
 // kLargoId - 1 and an ellipsis, its whole text in the title.
