@@ -300,4 +300,24 @@ std::string Navegador::Captura() {
     return png;
 }
 
+std::vector<std::string> ColumnasAlAlcance(Navegador& n, int ancho) {
+    const std::string texto = n.Evaluar(
+        "document.getElementById('rows').scrollIntoView();"
+        "var caja = document.querySelector('#results div.tabla'),"
+        "    ancho = Math.min(" + std::to_string(ancho) + ", document.documentElement.clientWidth,"
+        "                     caja.getBoundingClientRect().left + caja.clientLeft + caja.clientWidth),"
+        "    t = document.getElementById('rows'), r = [];"
+        "Array.prototype.forEach.call(t.tHead.rows[0].cells, function (h, c) {"
+        "  var izquierda = h.getBoundingClientRect().left, derecha = h.getBoundingClientRect().right;"
+        "  Array.prototype.forEach.call(t.tBodies, function (b) {"
+        "    derecha = Math.max(derecha, b.rows[0].cells[c].getBoundingClientRect().right); });"
+        "  r.push(h.textContent + (izquierda >= 0 && derecha <= ancho ? ' in' : ' out at ' + derecha + ' of ' + ancho));"
+        "});"
+        "return r.join('\\n');");
+    std::vector<std::string> r;
+    std::istringstream lineas(texto);
+    for (std::string l; std::getline(lineas, l);) r.push_back(l);
+    return r;
+}
+
 }  // namespace navegador_apoyo

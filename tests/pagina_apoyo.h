@@ -1,13 +1,16 @@
 #pragma once
 // A run whose report fills its page: more rows than the page holds, and
 // variable ids and alleles that are markup if printed as they are.
+#include <cstdint>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "Apoyo.h"
+#include "informe/escritura/PaginaInforme.h"
 #include "informe_apoyo.h"
+#include "salida/FicheroSalida.h"
 
 namespace pagina_apoyo {
 
@@ -72,6 +75,21 @@ struct CorridaPagina {
     std::string Html() const { return dir / "report.html"; }
     informe_apoyo::Informe Tabla() const { return informe_apoyo::LeerInforme(dir / "report.tsv"); }
 };
+
+// The page drawn from a report.tsv of text `tsv` holding `filas` rows, with
+// the verdict's sentences, in `dir`: its markup (p.html there).
+inline std::string PaginaDe(const ap::DirectorioTemporal& dir, const std::string& tsv, std::uint64_t filas,
+                            const std::vector<std::string>& veredicto = {}) {
+    ap::EscribirFichero(dir / "t.tsv", tsv);
+    ap::EscribirFichero(dir / "i.svg", "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"/>\n");
+    trvx::ContenidoPagina c = trvx::LeerContenidoPagina(dir.Ruta() + "/", dir / "t.tsv", filas, dir / "i.svg", {});
+    c.veredicto = veredicto;
+    trvx::FicheroSalida f;
+    if (!f.Abrir(dir / "p.html")) return "";
+    trvx::EscribirPaginaInforme(f, c);
+    f.Cerrar();
+    return ap::LeerFichero(dir / "p.html");
+}
 
 // The text that a browser shows for escaped markup.
 inline std::string Desescapar(std::string s) {

@@ -146,35 +146,16 @@ TEST_F(CompanerosNavegador, TheVerdictLinksToTheRowItNames) {
               "true");
 }
 
-// The right edge of what is seen of the rows' table, as a script's `ancho`:
-// the screen's width, less the page's scroll bar and the table box's own.
-std::string Ancho() {
-    return "var caja = document.querySelector('#results div.tabla'),"
-           "    ancho = Math.min(" + std::to_string(kAncho) + ", document.documentElement.clientWidth,"
-           "                     caja.getBoundingClientRect().left + caja.clientLeft + caja.clientWidth);";
-}
-
 TEST_F(CompanerosNavegador, TheDecidingColumnsFitTheScreen) {
-    n_->Evaluar("document.getElementById('rows').scrollIntoView(); return '';");
-    const std::string fuera = n_->Evaluar(
-        Ancho() + "var r = [];"
-        "Array.prototype.forEach.call(document.getElementById('rows').tHead.rows[0].cells, function (h) {"
-        "  var c = h.getBoundingClientRect();"
-        "  r.push(h.textContent + (c.left >= 0 && c.right <= ancho ? ' in' : ' out ' + c.left + '..' + c.right));"
-        "});"
-        "return r.join('\\n');");
-    const auto cabezas = Lineas(fuera);
+    const auto cabezas = navegador_apoyo::ColumnasAlAlcance(*n_, kAncho);
     const std::vector<std::string> adelante = {"rank",     "id_1",   "chr:pos_1", "genotype_1", "id_2",
                                                "chr:pos_2", "genotype_2", "min_Z2", "p_fwer", "p_fwer_ev",
                                                "p_given_1", "p_given_2", "beyond", "direction", "verdict"};
-    ASSERT_GE(cabezas.size(), adelante.size()) << fuera;
-    for (std::size_t i = 0; i < adelante.size(); ++i) EXPECT_EQ(cabezas[i], adelante[i] + " in") << fuera;
-    // And so do their cells: the widest verdict word, whose id is as long as
-    // any, ends within the screen.
-    EXPECT_EQ(n_->Evaluar(Ancho() +
-                          "return String(Array.prototype.every.call(document.querySelectorAll('#rows td.veredicto'),"
-                          "  function (c) { var r = c.getBoundingClientRect(); return r.left >= 0 && r.right <= ancho"
-                          "    && c.scrollWidth <= c.clientWidth; }));"),
+    ASSERT_GE(cabezas.size(), adelante.size());
+    for (std::size_t i = 0; i < adelante.size(); ++i) EXPECT_EQ(cabezas[i], adelante[i] + " in");
+    // The verdict words, whose ids are as long as any, are not cut either.
+    EXPECT_EQ(n_->Evaluar("return String(Array.prototype.every.call(document.querySelectorAll('#rows td.veredicto'),"
+                          "  function (c) { return c.scrollWidth <= c.clientWidth; }));"),
               "true");
     // The ids are whole: 20 characters are not cut.
     EXPECT_EQ(n_->Evaluar("return document.querySelector('#rows tbody td.id').textContent;"), Inf().filas[0].at("id_1"));

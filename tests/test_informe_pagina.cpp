@@ -24,6 +24,7 @@ namespace {
 using pagina_apoyo::CeldaHtml;
 using pagina_apoyo::CeldasHtml;
 using pagina_apoyo::LeerFilasPagina;
+using pagina_apoyo::PaginaDe;
 
 // The cells of the variants' table: per row (the head first), by column.
 std::vector<std::vector<CeldaHtml>> CeldasVariantes(const std::string& html) {
@@ -34,20 +35,6 @@ std::vector<std::vector<CeldaHtml>> CeldasVariantes(const std::string& html) {
     for (std::size_t i = html.find("<tr", ini); i < fin; i = html.find("<tr", i + 1))
         filas.push_back(CeldasHtml(html, i, html.find("</tr>", i)));
     return filas;
-}
-
-// A page written from a report.tsv of `tsv`, with the verdict's sentences.
-std::string PaginaDe(const ap::DirectorioTemporal& dir, const std::string& tsv, std::uint64_t filas,
-                     const std::vector<std::string>& veredicto = {}) {
-    ap::EscribirFichero(dir / "t.tsv", tsv);
-    ap::EscribirFichero(dir / "i.svg", "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"/>\n");
-    trvx::ContenidoPagina c = trvx::LeerContenidoPagina(dir.Ruta() + "/", dir / "t.tsv", filas, dir / "i.svg", {});
-    c.veredicto = veredicto;
-    trvx::FicheroSalida f;
-    EXPECT_TRUE(f.Abrir(dir / "p.html"));
-    trvx::EscribirPaginaInforme(f, c);
-    f.Cerrar();
-    return ap::LeerFichero(dir / "p.html");
 }
 
 // Every figure of report.tsv's row on the page's row: in its own cell, in
