@@ -257,6 +257,36 @@ TEST(MiembrosNavegador, ATriplesVerdictNamesTheVariantAndThePairThatExplainTheir
                         "    b = document.getElementById('run').getBoundingClientRect();"
                         "return String(a.height > 0 && a.bottom <= b.top);"),
               "true");
+    // Each row's verdict word: the first of the smallest sets of its
+    // variants whose every member has p_given above 0.05, or beyond every 2.
+    const auto palabras = Lineas(n.Evaluar(
+        "return Array.prototype.map.call(document.getElementById('rows').tBodies, function (b) {"
+        "  return b.querySelector('td.veredicto').textContent + '|'; }).join('\\n');"));
+    const Informe inf = LeerInforme(c.dir / "report.tsv");
+    ASSERT_EQ(palabras.size(), inf.filas.size());
+    std::size_t propias = 0, juntas = 0;
+    for (std::size_t i = 0; i < palabras.size(); ++i) {
+        const auto& f = inf.filas[i];
+        std::string esperado;
+        const auto ids = miembros_apoyo::Ids(f, 3);
+        if (f.at("beyond") == "NA") {
+            esperado = std::strtod(f.at("p_bonferroni").c_str(), nullptr) <= 0.05 ? "not tested" : "";
+        } else if (std::strtod(f.at("beyond").c_str(), nullptr) <= 0.05) {
+            esperado = "beyond every 2";
+        } else {
+            for (const auto& id : ids)
+                if (esperado.empty() && miembros_apoyo::MenorCon(f, 3, {id}) > 0.05) esperado = "own effect of " + id;
+            for (std::size_t a = 0; a < 3 && esperado.empty(); ++a)
+                for (std::size_t b = a + 1; b < 3 && esperado.empty(); ++b)
+                    if (miembros_apoyo::MenorCon(f, 3, {ids[a], ids[b]}) > 0.05)
+                        esperado = "own effect of " + ids[a] + " \xC3\x97 " + ids[b];
+        }
+        propias += esperado.rfind("own effect of", 0) == 0 && esperado.find("\xC3\x97") == std::string::npos;
+        juntas += esperado.find("\xC3\x97") != std::string::npos;
+        EXPECT_EQ(palabras[i], esperado + "|") << "rank " << f.at("rank");
+    }
+    EXPECT_GT(propias, 0u);
+    EXPECT_GT(juntas, 0u);
     // The three figures and beyond are columns of the page's rows table.
     const std::string cabecera = n.Evaluar(
         "return Array.prototype.map.call(document.querySelectorAll('#rows thead th'), function (h) {"
