@@ -185,6 +185,7 @@ TEST(CompanerosE2E, TwoSingleEffectsTogetherAreNamedAsSuch) {
 TEST(CompanerosE2E, TheReportsOtherColumnsAndLinesStayAsTheyWere) {
     const ConjuntoCompaneros& c = Plantado();
     std::filesystem::remove(c.dir / "partners.tsv");
+    std::filesystem::remove(c.dir / "additive.tsv");
     ASSERT_EQ(c.Informar().estado, 0);
     const std::string tsv = ap::LeerFichero(c.dir / "report.tsv");
     const std::string variantes = ap::LeerFichero(c.dir / "report-variants.tsv");
@@ -193,8 +194,9 @@ TEST(CompanerosE2E, TheReportsOtherColumnsAndLinesStayAsTheyWere) {
     EXPECT_NE(Verdicto(ap::LeerFichero(c.dir / "report.html")).find("The partner test was not run: trvx report"),
               std::string::npos);
     ASSERT_EQ(c.Informar({"--partners", "19"}).estado, 0);
-    EXPECT_EQ(SinCompaneros(ap::LeerFichero(c.dir / "report.tsv"), {"p_given_1", "p_given_2", "beyond"},
-                            {"# partners.tsv: ", "# p_given_k = ", "# partner figures: "}),
+    EXPECT_EQ(SinCompaneros(ap::LeerFichero(c.dir / "report.tsv"), {"p_given_1", "p_given_2", "beyond", "p_add"},
+                            {"# partners.tsv: ", "# p_given_k = ", "# partner figures: ", "# additive.tsv: ",
+                             "# p_add = ", "# additive figures: "}),
               tsv);
     std::string conVariantes = SinCompaneros(ap::LeerFichero(c.dir / "report-variants.tsv"), {"p_given"},
                                              {"# p_given: "});

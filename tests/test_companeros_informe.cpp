@@ -189,7 +189,7 @@ TEST(FigurasCompaneros, PGivenComparesTheFiguresAsPrintedAndOnlyTheSelectedRowsH
         << lineas[2];
 }
 
-TEST(SeleccionarCompaneros, TheStrongestThousandSignificantRowsAndTheirVariablesOnce) {
+TEST(SeleccionarCompaneros, SignificantRowsStrongestFirstUpToTheMembersLimitAndTheirVariablesOnce) {
     std::vector<trvx::FilaInforme> filas;
     for (std::uint64_t i = 0; i < 1210; ++i)
         filas.push_back(Fila(5000.0 - static_cast<double>(i), i, static_cast<std::int32_t>(1 + i % 7), 1,
@@ -199,15 +199,28 @@ TEST(SeleccionarCompaneros, TheStrongestThousandSignificantRowsAndTheirVariables
     EXPECT_EQ(sel.significativas, 605u);
     ASSERT_EQ(sel.filas.size(), 605u);
     EXPECT_EQ(sel.filas[1], 2u);
+    // With the default limit of 5,000 members every significant row.
     const auto todas = trvx::SeleccionarCompaneros(filas, [](const trvx::FilaInforme&) { return true; });
     EXPECT_EQ(todas.significativas, 1210u);
-    ASSERT_EQ(todas.filas.size(), 1000u);
-    EXPECT_EQ(todas.filas.back(), 999u);
-    // Variables 1..7 and 20..1019, ascending, once each.
-    ASSERT_EQ(todas.miembros.size(), 1007u);
+    ASSERT_EQ(todas.filas.size(), 1210u);
+    // Variables 1..7 and 20..1119, ascending, once each.
+    ASSERT_EQ(todas.miembros.size(), 1107u);
     EXPECT_EQ(todas.miembros[6], 7);
     EXPECT_EQ(todas.miembros[7], 20);
-    EXPECT_EQ(todas.miembros.back(), 1019);
+    EXPECT_EQ(todas.miembros.back(), 1119);
+    // 1,007 members: rows 0..999 (variables 1..7 and 20..1019); row 1000
+    // would add variable 1020, and rows 1100.. hold counted ones again.
+    const auto tope = trvx::SeleccionarCompaneros(filas, [](const trvx::FilaInforme&) { return true; }, 1007);
+    EXPECT_EQ(tope.significativas, 1210u);
+    ASSERT_EQ(tope.filas.size(), 1000u + 110u);
+    EXPECT_EQ(tope.filas[999], 999u);
+    EXPECT_EQ(tope.filas[1000], 1100u);
+    EXPECT_EQ(tope.miembros.size(), 1007u);
+    EXPECT_EQ(tope.miembros.back(), 1019);
+    // One member: no row has a single variable.
+    const auto uno = trvx::SeleccionarCompaneros(filas, [](const trvx::FilaInforme&) { return true; }, 1);
+    EXPECT_TRUE(uno.filas.empty());
+    EXPECT_TRUE(uno.miembros.empty());
 }
 
 TEST(RedactarVeredicto, TheCountsAndNamesOfEveryCase) {
