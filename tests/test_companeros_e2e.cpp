@@ -150,13 +150,16 @@ TEST(CompanerosE2E, APlantedInteractionPassesAndASingleEffectExplainsItsRows) {
         << v;
     EXPECT_NE(v.find("the strongest " + Id(kA) + " AG \xC3\x97 " + Id(kB) + " AG"), std::string::npos) << v;
     EXPECT_NE(v.find(Id(kSolo) + " (" + std::to_string(explicadas) + " rows)"), std::string::npos) << v;
-    EXPECT_NE(v.find("not explained by either variable alone"), std::string::npos) << v;
+    EXPECT_NE(v.find("interaction: stronger than both variants&#39; own effects together (p_add &lt;= 0.05), the "
+                     "strongest " + Id(kA) + " AG \xC3\x97 " + Id(kB) + " AG"),
+              std::string::npos)
+        << v;
     EXPECT_LT(ap::LeerFichero(c.dir / "report.html").find("id=\"verdict\""),
               ap::LeerFichero(c.dir / "report.html").find("id=\"run\""));
 }
 
 // Two variables with effects of their own pass together beyond either: the
-// verdict tells them apart from a row that neither explains.
+// test against the main-effects model tells them apart from an interaction.
 TEST(CompanerosE2E, TwoSingleEffectsTogetherAreNamedAsSuch) {
     PlanConjunto p;
     p.V = 16;
@@ -174,7 +177,7 @@ TEST(CompanerosE2E, TwoSingleEffectsTogetherAreNamedAsSuch) {
     ASSERT_NE(ambas, inf.filas.end());
     EXPECT_EQ(ambas->at("beyond"), "0.05");
     const std::string v = Verdicto(ap::LeerFichero(c.dir / "report.html"));
-    const std::size_t juntas = v.find("two single-variable effects together");
+    const std::size_t juntas = v.find("no more than two single-variable effects together (p_add &gt; 0.05)");
     ASSERT_NE(juntas, std::string::npos) << v;
     const std::string resto = v.substr(juntas);
     EXPECT_NE(resto.find("the strongest " + Id(5) + " AG \xC3\x97 " + Id(9) + " AG"), std::string::npos) << v;

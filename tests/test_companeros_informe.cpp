@@ -253,28 +253,37 @@ TEST(RedactarVeredicto, TheCountsAndNamesOfEveryCase) {
     EXPECT_NE(t.find("not run: trvx report run/ --partners 199"), std::string::npos) << t;
 
     // A single-variable effect in four rows, one of them also explained by
-    // its partner; two rows beyond either, one of two effects together;
-    // two significant rows not tested.
+    // its partner; five rows beyond either: two interactions, two of two
+    // effects together, one not tested against the two effects; two
+    // significant rows not tested.
     d.ejecutada = true;
-    const double a = 0.6, b = 1.0 / 20;
-    d.probadas = {{"rs5 AA x rs8 GG", {5, 8}, {a, b}, false}, {"rs5 AA x rs9 TT", {5, 9}, {a, b}, false},
-                  {"rs3 CC x rs4 AG", {3, 4}, {b, b}, true},  {"rs5 AA x rs1 GG", {5, 1}, {a, b}, false},
-                  {"rs6 AA x rs7 CC", {6, 7}, {b, 0.04}, false}, {"rs9 TT x rs5 AA", {9, 5}, {0.2, a}, false},
-                  {"rs2 AA x rs3 CC", {2, 3}, {0.07, 0.5}, false}, {"rs2 AA x rs4 GG", {2, 4}, {b, b}, true},
-                  {"rs11 AG x rs12 GG", {11, 12}, {b, b}, false}, {"rs13 AG x rs14 GG", {13, 14}, {b, b}, true}};
+    const double a = 0.6, b = 1.0 / 20, x = NAN;
+    d.probadas = {{"rs5 AA x rs8 GG", {5, 8}, {a, b}, x, ""},       {"rs5 AA x rs9 TT", {5, 9}, {a, b}, x, ""},
+                  {"rs3 CC x rs4 AG", {3, 4}, {b, b}, 0.3, ""},     {"rs5 AA x rs1 GG", {5, 1}, {a, b}, x, ""},
+                  {"rs6 AA x rs7 CC", {6, 7}, {b, 0.04}, 0.01, ""}, {"rs9 TT x rs5 AA", {9, 5}, {0.2, a}, x, ""},
+                  {"rs2 AA x rs3 CC", {2, 3}, {0.07, 0.5}, x, ""},  {"rs2 AA x rs4 GG", {2, 4}, {b, b}, x, "why"},
+                  {"rs11 AG x rs12 GG", {11, 12}, {b, b}, 0.02, ""}, {"rs13 AG x rs14 GG", {13, 14}, {b, b}, 0.5, ""}};
     t = texto(trvx::RedactarVeredicto(d));
     EXPECT_NE(t.find("Of those, 5 rows have beyond <= 0.05"), std::string::npos) << t;
     EXPECT_NE(t.find("the strongest rs3 CC x rs4 AG (beyond 0.05)"), std::string::npos) << t;
     EXPECT_NE(t.find("2 rows not tested"), std::string::npos) << t;
     EXPECT_NE(t.find("(p_given > 0.05): rs5 (4 rows), rs9 (1 row), rs2 (1 row), rs3 (1 row)."), std::string::npos)
         << t;
-    EXPECT_NE(t.find("3 rows are two single-variable effects together"), std::string::npos) << t;
-    EXPECT_NE(t.find("the strongest rs3 CC x rs4 AG; 2 rows are not explained by either variable alone, the "
-                     "strongest rs6 AA x rs7 CC."),
+    EXPECT_NE(t.find("Of these, 2 rows are interaction: stronger than both variants' own effects together (p_add <= "
+                     "0.05), the strongest rs6 AA x rs7 CC (p_add 0.01); 2 rows are no more than two single-variable "
+                     "effects together (p_add > 0.05), the strongest rs3 CC x rs4 AG (p_add 0.3); 1 row is beyond "
+                     "either variant, not tested against the two effects, the strongest rs2 AA x rs4 GG (why)."),
+              std::string::npos)
+        << t;
+    // One kind alone.
+    d.probadas = {{"rs3 CC x rs4 AG", {3, 4}, {b, b}, 0.05, ""}};
+    t = texto(trvx::RedactarVeredicto(d));
+    EXPECT_NE(t.find("Of these, 1 row is interaction: stronger than both variants' own effects together (p_add <= "
+                     "0.05), the strongest rs3 CC x rs4 AG (p_add 0.05)."),
               std::string::npos)
         << t;
     // None beyond: said so, and no sentence on the kinds.
-    d.probadas = {{"rs5 AA x rs8 GG", {5, 8}, {a, b}, false}};
+    d.probadas = {{"rs5 AA x rs8 GG", {5, 8}, {a, b}, x, ""}};
     d.significativas = 1;
     t = texto(trvx::RedactarVeredicto(d));
     EXPECT_NE(t.find("1 row reaches"), std::string::npos) << t;

@@ -1,6 +1,8 @@
 #include "informe/cifras/PruebaCompaneros.h"
 
+#include <cmath>
 #include <cstdio>
+#include <set>
 #include <limits>
 
 #include "control/OpcionesLote.h"
@@ -120,9 +122,22 @@ ParteCompaneros PruebaCompaneros(const CorridaInforme& c, const AlmacenGenotipos
     d.orden = "trvx report " + c.dir + " --partners 199";
     if (fichero) {
         d.ejecutada = true;
+        std::set<std::uint64_t> probadas;
+        for (const std::size_t i : r.seleccionAditivo.filas) probadas.insert(filas[i].orden);
+        const std::string orden = "trvx report " + c.dir + " --partners " + std::to_string(fichero->permutaciones);
         d.probadas = FilasVeredicto(
             filas, r.seleccion, *r.figuras, [&](const FilaInforme& f) { return tabla.Etiqueta(f); },
-            [&](std::int32_t v, int g) { return AlcanzaSolo(c, tablas, v, g); });
+            [&](const FilaInforme& f) -> std::pair<double, std::string> {
+                const double p = r.aditivo->PAdd(f);
+                if (!std::isnan(p)) return {p, ""};
+                if (!probadas.count(f.orden))
+                    return {p, "past the strongest " + std::to_string(o.filasAditivo) + "; " + orden +
+                                   " --additive-rows " + std::to_string(r.seleccionAditivo.masAlla) + " tests them"};
+                if (!r.aditivo->Leido()) return {p, "additive.tsv is not there; " + orden + " makes it"};
+                if (const std::string* razon = r.aditivo->Razon(f)) return {p, *razon};
+                return {p, "additive.tsv lacks its pair; " + orden + " --seed " +
+                               std::to_string(r.aditivo->Semilla()) + " adds it"};
+            });
     }
     r.veredicto = RedactarVeredicto(d);
     return r;
