@@ -95,14 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
         FicheroSalida salida;
         fuzz::Exigir(salida.Abrir(dir + "filas.tsv"), "cannot write the rows");
         EscritorTSV t(salida);
-        FilaCifras cifras;
-        tabla->Columnas(cifras);
-        t.Cifras(cifras);
+        tabla->Columnas(t);
         t.FinFila();
         for (const FilaInforme& f : clasificacion.Ordenadas()) {
-            cifras.Vaciar();
-            tabla->Cifras(cifras, f);
-            t.Cifras(cifras);
+            tabla->Cifras(t, f);
             t.FinFila();
             for (int i = 0; i < c.K; ++i)
                 fuzz::Exigir(f.X[static_cast<std::size_t>(i)] >= 1 && f.X[static_cast<std::size_t>(i)] <= kVariables,

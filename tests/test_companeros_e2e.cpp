@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <tuple>
@@ -379,4 +380,49 @@ TEST(CompanerosE2E, MisuseIsAUsageErrorAndOtherAnalysesAreRefused) {
             << e.errorEstandar;
         EXPECT_FALSE(ap::Existe(otra.dir / "partners.tsv"));
     }
+}
+
+// Without a run record, a pair report takes no fingerprint of the inputs
+// unless the partner test is asked for or its file is there: a filter
+// control file the report does not read may be gone, as for triples; with
+// --partners the fingerprint is needed and its missing file is named.
+TEST(CompanerosE2E, WithoutThePartnerTestNoInputBeyondTheStudyTablesIsLookedAt) {
+    ap::DirectorioTemporal dir;
+    std::mt19937_64 azar(5);
+    std::vector<ap::Matriz> F, C, CF;
+    for (int s = 0; s < 2; ++s) {
+        F.push_back(ap::MatrizAleatoria(azar, 12, 60));
+        C.push_back(ap::MatrizAleatoria(azar, 12, 60));
+        CF.push_back(ap::MatrizAleatoria(azar, 12, 30));
+    }
+    ap::EscribirEstudios(dir / "entrada", F, C, CF);
+    ap::CrearSubdirectoriosSalida(dir / "salida");
+    ap::Parametros q;
+    q.numVariables = 12;
+    q.orden = 1;
+    q.numEstudios = 2;
+    q.nF = q.nC = 60;
+    q.nCF = 30;
+    q.filtro = 1;
+    q.umbralZ2 = "1";
+    q.rutaEntrada = "entrada";
+    q.rutaSalida = "salida";
+    ap::EscribirFichero(dir / "DatosEntrada.txt", ap::TextoDatosEntrada(q));
+    ASSERT_EQ(ap::EjecutarTrvx(dir.Ruta()).estado, 0);
+    std::filesystem::remove(dir / "salida/trvx-run.log");
+    std::filesystem::remove(dir / "entrada/CF1.txt");
+    const auto informar = [&](const std::vector<std::string>& extra) {
+        std::vector<std::string> args = {"report", dir.Ruta()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return ap::EjecutarTrvxCon(dir.Ruta(), args);
+    };
+    const auto e = informar({});
+    ASSERT_EQ(e.estado, 0) << e.salidaEstandar << e.errorEstandar;
+    EXPECT_EQ(e.errorEstandar, "");
+    ASSERT_FALSE(LeerInforme(dir / "report.tsv").filas.empty()) << "a low threshold leaves rows";
+    EXPECT_FALSE(ap::Existe(dir / "partners.tsv"));
+    const auto p = informar({"--partners", "19"});
+    EXPECT_EQ(p.estado, 1);
+    EXPECT_NE(p.errorEstandar.find("CF1.txt"), std::string::npos) << p.errorEstandar;
+    EXPECT_FALSE(ap::Existe(dir / "partners.tsv"));
 }

@@ -101,10 +101,15 @@ ParteCompaneros PruebaCompaneros(const CorridaInforme& c, const AlmacenGenotipos
         filas, [&](const FilaInforme& f) { return SignificativaFamilia(f.clave, c.p.intNumEstudios, pr.pruebas, perm); },
         o.miembros);
     std::string aviso;
+    // The inputs' fingerprint is taken only for a partners file that is
+    // there or asked for: without either, the report reads no input beyond
+    // the study tables, as for any other analysis.
+    const std::string ruta = c.dir + "partners.tsv";
+    const std::vector<std::string> huella =
+        o.permutaciones > 0 || PresenteEnCorrida(ruta) ? HuellaCorrida(c) : std::vector<std::string>();
     bool deNuevo = false;
-    const std::vector<std::string> huella = HuellaCorrida(c);
     const std::optional<FicheroCompaneros> fichero = PrepararCompaneros(
-        c.dir + "partners.tsv", huella, r.seleccion.miembros, o, BarridosCompaneros(c, tablas, o), aviso, &deNuevo);
+        ruta, huella, r.seleccion.miembros, o, BarridosCompaneros(c, tablas, o), aviso, &deNuevo);
     if (!aviso.empty()) std::printf("%s\n", aviso.c_str());
     std::optional<FicheroAditivo> aditivo;
     if (fichero) {

@@ -14,13 +14,8 @@ public:
         : c_(c), catalogo_(catalogo), tablas_(tablas) {}
 
     void Leer(Clasificacion& clasificacion) override {
-        LectorResultados lector(c_);
-        LineaResultado r;
-        while (lector.Siguiente(r)) {
-            FilaInforme f = FilaDePar(r, c_.p.lngNumVariables, registros_);
-            f.clave = MinimoCociente(f.X[0], f.X[1]);
-            clasificacion.Anadir(f);
-        }
+        LeerPares(c_, registros_, clasificacion,
+                  [&](const LineaResultado&, FilaInforme& f) { f.clave = MinimoCociente(f.X[0], f.X[1]); });
     }
 
     void Columnas(FilaCifras& t) const override {

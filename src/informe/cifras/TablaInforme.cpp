@@ -2,6 +2,7 @@
 
 #include "control/ErrorFatal.h"
 #include "informe/cifras/TablasAnalisis.h"
+#include "informe/corrida/LectorResultados.h"
 #include "posthoc/TokensLinea.h"
 #include "salida/FormatoNumerico.h"
 
@@ -101,6 +102,17 @@ FilaInforme FilaDePar(const LineaResultado& r, std::int32_t numVariables, std::u
     f.registro = static_cast<std::uint32_t>(leidas);
     f.veredicto = r.veredicto;
     return f;
+}
+
+void LeerPares(const CorridaInforme& c, std::uint64_t& leidas, Clasificacion& clasificacion,
+               const std::function<void(const LineaResultado&, FilaInforme&)>& completar) {
+    LectorResultados lector(c);
+    LineaResultado r;
+    while (lector.Siguiente(r)) {
+        FilaInforme f = FilaDePar(r, c.p.lngNumVariables, leidas);
+        completar(r, f);
+        clasificacion.Anadir(f);
+    }
 }
 
 std::unique_ptr<TablaInforme> CrearTablaInforme(const CorridaInforme& c, const CatalogoVariables& catalogo,

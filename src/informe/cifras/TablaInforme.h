@@ -2,9 +2,10 @@
 // The part of a report that depends on the analysis: how its result lines
 // read, which figures each row shows (asked of the analysis's own functions,
 // never computed here), and the columns that hold them. The table computes a
-// row's cells; the writers print them.
+// row's fields and hands them to a writer (FilaCifras), which prints them.
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,9 +66,9 @@ public:
     void FijarSignificacion(const SignificacionInforme& s) { sig_ = s; }
     // Reads every result into `clasificacion`, one row per result group.
     virtual void Leer(Clasificacion& clasificacion) = 0;
-    // Column names after "rank", added to `t`.
+    // Column names after "rank", handed to `t`.
     virtual void Columnas(FilaCifras& t) const = 0;
-    // The fields of one row after its rank, added to `t`.
+    // The fields of one row after its rank, handed to `t`.
     virtual void Cifras(FilaCifras& t, const FilaInforme& f) = 0;
     // A short label: the ids, with the genotypes where a row has them.
     virtual std::string Etiqueta(const FilaInforme& f) const = 0;
@@ -100,5 +101,10 @@ void LeerNumeros(const LineaResultado& r, int n, std::int32_t numVariables, std:
 // order and record number (a record per line, counted in `leidas`) and its
 // filter verdict.
 FilaInforme FilaDePar(const LineaResultado& r, std::int32_t numVariables, std::uint64_t& leidas);
+
+// Every result line of a pair analysis of `c` read into `clasificacion`: the
+// row of each (FilaDePar), given its figures by `completar`.
+void LeerPares(const CorridaInforme& c, std::uint64_t& leidas, Clasificacion& clasificacion,
+               const std::function<void(const LineaResultado&, FilaInforme&)>& completar);
 
 }  // namespace trvx

@@ -18,14 +18,10 @@ public:
         : c_(c), catalogo_(catalogo), par_(tablas) {}
 
     void Leer(Clasificacion& clasificacion) override {
-        LectorResultados lector(c_);
-        LineaResultado r;
-        while (lector.Siguiente(r)) {
-            FilaInforme f = FilaDePar(r, c_.p.lngNumVariables, registros_);
+        LeerPares(c_, registros_, clasificacion, [&](const LineaResultado& r, FilaInforme& f) {
             f.modelo = IndiceModelo(r);
             f.clave = MinimoChi(f);
-            clasificacion.Anadir(f);
-        }
+        });
     }
 
     void Columnas(FilaCifras& t) const override {

@@ -33,26 +33,6 @@ void EscritorTSV::RealF3(double v) {
     f_.RealF3(v);
 }
 
-void EscritorTSV::Cifras(const FilaCifras& f) {
-    for (std::size_t i = 0; i < f.Tamano(); ++i) {
-        const FilaCifras::Cifra& c = f[i];
-        switch (c.tipo) {
-            case FilaCifras::Tipo::kTexto:
-                Texto(c.texto);
-                break;
-            case FilaCifras::Tipo::kEntero:
-                Entero(c.entero);
-                break;
-            case FilaCifras::Tipo::kRealG:
-                RealG(c.real);
-                break;
-            case FilaCifras::Tipo::kRealF3:
-                RealF3(c.real);
-                break;
-        }
-    }
-}
-
 void EscritorTSV::FinFila() {
     f_.Caracter('\n');
     primero_ = true;

@@ -49,17 +49,13 @@ void EscribirTSV(FicheroProvisional& fichero, const Resumen& r, TablaInforme& ta
         "report-variants.tsv: the variables behind these rows; a variable with many partners and a large "
         "marginal Z2 is a single-variable effect, not an interaction");
     t.Comentario(r.resultados);
-    FilaCifras cifras;
-    cifras.Texto("rank");
-    tabla.Columnas(cifras);
-    t.Cifras(cifras);
+    t.Texto("rank");
+    tabla.Columnas(t);
     t.FinFila();
     std::int64_t rango = 0;
     for (const FilaInforme& f : filas) {
-        cifras.Vaciar();
-        cifras.Entero(++rango);
-        tabla.Cifras(cifras, f);
-        t.Cifras(cifras);
+        t.Entero(++rango);
+        tabla.Cifras(t, f);
         t.FinFila();
     }
 }
