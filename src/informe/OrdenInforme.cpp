@@ -109,6 +109,8 @@ int OrdenInforme(const std::vector<std::string>& args) {
                {"partners", true},
                {"seed", true},
                {"max-workers", true},
+               {"partners-members", true},
+               {"additive-rows", true},
                {"help", false}}, 1, kUso);
     if (a.Tiene("help")) {
         std::fputs(kUso, stdout);
@@ -158,6 +160,7 @@ int OrdenInforme(const std::vector<std::string>& args) {
         if (companeros->figuras) {
             SignificacionInforme s{pr.pruebas, perm ? &*perm : nullptr, ajuste};
             s.companeros = &*companeros->figuras;
+            if (companeros->aditivo) s.aditivo = &*companeros->aditivo;
             tabla->FijarSignificacion(s);
         }
     }
@@ -175,6 +178,10 @@ int OrdenInforme(const std::vector<std::string>& args) {
     if (companeros && companeros->figuras)
         for (std::string& l : LineasCompaneros(*companeros->figuras, companeros->seleccion,
                                                perm ? "p_fwer" : "p_bonferroni", c.dir))
+            r.significacion.push_back(std::move(l));
+    if (companeros && companeros->aditivo)
+        for (std::string& l : LineasAditivo(*companeros->aditivo, companeros->seleccionAditivo,
+                                            o.companeros.filasAditivo, c.dir))
             r.significacion.push_back(std::move(l));
     r.omitidas = filtros.PorDistancia() + filtros.PorDireccion();
     VariablesInforme variables(c, catalogo, tablas, filas, e.columna,

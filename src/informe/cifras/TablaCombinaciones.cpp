@@ -4,6 +4,9 @@
 // prints for the same combination and groups.
 #include "informe/cifras/TablasAnalisis.h"
 
+#include <limits>
+
+#include "informe/cifras/AditivoInforme.h"
 #include "informe/cifras/AjusteCola.h"
 #include "informe/cifras/CompanerosInforme.h"
 #include "informe/cifras/Permutaciones.h"
@@ -88,7 +91,7 @@ public:
         if (sig_.ajuste) t.Texto("p_fwer_ev");
         t.Texto("direction");
         if (sig_.companeros)
-            for (const char* col : {"p_given_1", "p_given_2", "beyond"}) t.Texto(col);
+            for (const char* col : {"p_given_1", "p_given_2", "beyond", "p_add"}) t.Texto(col);
         if (c_.Filtro()) t.Texto("filter");
     }
 
@@ -122,7 +125,8 @@ public:
         t.Texto(f.opuesta ? "opposite" : "same");
         if (sig_.companeros) {
             const auto p = sig_.companeros->PDado(f);
-            for (const double x : {p[0], p[1], sig_.companeros->Mas(f)}) CifraCompanero(t, x);
+            const double add = sig_.aditivo ? sig_.aditivo->PAdd(f) : std::numeric_limits<double>::quiet_NaN();
+            for (const double x : {p[0], p[1], sig_.companeros->Mas(f), add}) CifraCompanero(t, x);
         }
         if (c_.Filtro()) CifraVeredicto(t, f.veredicto);
     }
