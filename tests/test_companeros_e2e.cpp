@@ -151,13 +151,16 @@ TEST(CompanerosE2E, APlantedInteractionPassesAndASingleEffectExplainsItsRows) {
         << v;
     EXPECT_NE(v.find("the strongest " + Id(kA) + " AG \xC3\x97 " + Id(kB) + " AG"), std::string::npos) << v;
     EXPECT_NE(v.find(Id(kSolo) + " (" + std::to_string(explicadas) + " rows)"), std::string::npos) << v;
-    EXPECT_NE(v.find("not explained by either variable alone"), std::string::npos) << v;
+    EXPECT_NE(v.find("interaction: stronger than both variants&#39; own effects together (p_add &lt;= 0.05), the "
+                     "strongest " + Id(kA) + " AG \xC3\x97 " + Id(kB) + " AG"),
+              std::string::npos)
+        << v;
     EXPECT_LT(ap::LeerFichero(c.dir / "report.html").find("id=\"verdict\""),
               ap::LeerFichero(c.dir / "report.html").find("id=\"run\""));
 }
 
 // Two variables with effects of their own pass together beyond either: the
-// verdict tells them apart from a row that neither explains.
+// test against the main-effects model tells them apart from an interaction.
 TEST(CompanerosE2E, TwoSingleEffectsTogetherAreNamedAsSuch) {
     PlanConjunto p;
     p.V = 16;
@@ -175,7 +178,7 @@ TEST(CompanerosE2E, TwoSingleEffectsTogetherAreNamedAsSuch) {
     ASSERT_NE(ambas, inf.filas.end());
     EXPECT_EQ(ambas->at("beyond"), "0.05");
     const std::string v = Verdicto(ap::LeerFichero(c.dir / "report.html"));
-    const std::size_t juntas = v.find("two single-variable effects together");
+    const std::size_t juntas = v.find("no more than two single-variable effects together (p_add &gt; 0.05)");
     ASSERT_NE(juntas, std::string::npos) << v;
     const std::string resto = v.substr(juntas);
     EXPECT_NE(resto.find("the strongest " + Id(5) + " AG \xC3\x97 " + Id(9) + " AG"), std::string::npos) << v;
@@ -186,6 +189,7 @@ TEST(CompanerosE2E, TwoSingleEffectsTogetherAreNamedAsSuch) {
 TEST(CompanerosE2E, TheReportsOtherColumnsAndLinesStayAsTheyWere) {
     const ConjuntoCompaneros& c = Plantado();
     std::filesystem::remove(c.dir / "partners.tsv");
+    std::filesystem::remove(c.dir / "additive.tsv");
     ASSERT_EQ(c.Informar().estado, 0);
     const std::string tsv = ap::LeerFichero(c.dir / "report.tsv");
     const std::string variantes = ap::LeerFichero(c.dir / "report-variants.tsv");
@@ -194,8 +198,9 @@ TEST(CompanerosE2E, TheReportsOtherColumnsAndLinesStayAsTheyWere) {
     EXPECT_NE(Verdicto(ap::LeerFichero(c.dir / "report.html")).find("The partner test was not run: trvx report"),
               std::string::npos);
     ASSERT_EQ(c.Informar({"--partners", "19"}).estado, 0);
-    EXPECT_EQ(SinCompaneros(ap::LeerFichero(c.dir / "report.tsv"), {"p_given_1", "p_given_2", "beyond"},
-                            {"# partners.tsv: ", "# p_given_k = ", "# partner figures: "}),
+    EXPECT_EQ(SinCompaneros(ap::LeerFichero(c.dir / "report.tsv"), {"p_given_1", "p_given_2", "beyond", "p_add"},
+                            {"# partners.tsv: ", "# p_given_k = ", "# partner figures: ", "# additive.tsv: ",
+                             "# p_add = ", "# additive figures: "}),
               tsv);
     std::string conVariantes = SinCompaneros(ap::LeerFichero(c.dir / "report-variants.tsv"), {"p_given"},
                                              {"# p_given: "});

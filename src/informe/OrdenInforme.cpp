@@ -25,7 +25,8 @@ namespace {
 const char* const kUso =
     "usage: trvx report [DIR] [--top N]\n"
     "                   [--gap KB] [--direction same] [--unfinished]\n"
-    "                   [--partners N [--seed S] [--max-workers M]]\n"
+    "                   [--partners N [--seed S] [--max-workers M]\n"
+    "                    [--partners-members M] [--additive-rows R]]\n"
     "\n"
     "Ranks the results of the finished run in DIR (default: the working directory),\n"
     "names them and draws them. Reads DIR/DatosEntrada.txt (relative paths in it are\n"
@@ -50,16 +51,24 @@ const char* const kUso =
     "  --unfinished report a stopped, killed or partial run all the same, saying what\n"
     "               is missing (a run still running, or one of other inputs, is not)\n"
     "  --partners N the partner test (hard combination scan of 2 to 5 variables) of the\n"
-    "               family-wise significant rows, the 1,000 strongest at most: N >= 19\n"
-    "               relabellings of cases and controls within each joint genotype of each\n"
-    "               member of the rows (K - 1 of a row's K variables; for pairs, each\n"
-    "               variable); writes or completes DIR/partners.tsv, and the rows get\n"
-    "               p_given_1 to p_given_K and beyond (without the option, from\n"
-    "               DIR/partners.tsv when present)\n"
+    "               family-wise significant rows, strongest first: N >= 19 relabellings\n"
+    "               of cases and controls within each joint genotype of each member of\n"
+    "               the rows (K - 1 of a row's K variables; for pairs, each variable);\n"
+    "               writes or completes DIR/partners.tsv, and the rows get p_given_1 to\n"
+    "               p_given_K and beyond, pairs also p_add (without the option, from\n"
+    "               DIR/partners.tsv and DIR/additive.tsv when present)\n"
     "  --seed S     the seed of those relabellings (default 1)\n"
     "  --max-workers M\n"
     "               at most M threads for them (default: the processors this process may\n"
     "               run on)\n"
+    "  --partners-members M\n"
+    "               at most M distinct members swept (default 5,000 for pairs, and\n"
+    "               5,000 / 3^(K - 2) for K variables: 1,666, 555, 185, as a member of\n"
+    "               K - 1 variables costs 3^(K - 2) single ones); rows whose members\n"
+    "               would pass it get no figures\n"
+    "  --additive-rows R\n"
+    "               pairs: p_add for at most the R strongest rows beyond either variant\n"
+    "               (default 1,000)\n"
     "  --help       this text\n"
     "\n"
     "With DIR/permutations.tsv (or all the part files of a split run) from\n"
@@ -111,6 +120,8 @@ int OrdenInforme(const std::vector<std::string>& args) {
                {"partners", true},
                {"seed", true},
                {"max-workers", true},
+               {"partners-members", true},
+               {"additive-rows", true},
                {"help", false}}, 1, kUso);
     if (a.Tiene("help")) {
         std::fputs(kUso, stdout);
@@ -160,6 +171,7 @@ int OrdenInforme(const std::vector<std::string>& args) {
         if (companeros->figuras) {
             SignificacionInforme s{pr.pruebas, perm ? &*perm : nullptr, ajuste};
             s.companeros = &*companeros->figuras;
+            if (companeros->aditivo) s.aditivo = &*companeros->aditivo;
             tabla->FijarSignificacion(s);
         }
     }
@@ -177,6 +189,10 @@ int OrdenInforme(const std::vector<std::string>& args) {
     if (companeros && companeros->figuras)
         for (std::string& l : LineasCompaneros(*companeros->figuras, companeros->seleccion,
                                                perm ? "p_fwer" : "p_bonferroni", c.dir))
+            r.significacion.push_back(std::move(l));
+    if (companeros && companeros->aditivo)
+        for (std::string& l : LineasAditivo(*companeros->aditivo, companeros->seleccionAditivo,
+                                            o.companeros.filasAditivo, c.dir))
             r.significacion.push_back(std::move(l));
     r.omitidas = filtros.PorDistancia() + filtros.PorDireccion();
     VariablesInforme variables(c, catalogo, tablas, filas, e.columna,

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "control/ErrorFatal.h"
 #include "informe/cifras/Significacion.h"
@@ -36,6 +37,12 @@ bool SignificativaFamilia(double minZ2, std::int32_t S, double pruebas, const Ma
     return impreso && *impreso <= 0.05;
 }
 
+std::int64_t MiembrosPorDefecto(int K) {
+    std::int64_t r = kMiembrosCompaneros;
+    for (int k = 2; k < K; ++k) r /= 3;
+    return r;
+}
+
 MiembroFila MiembroDeFila(const FilaInforme& f, int K, int k) {
     MiembroFila m;
     const int fuera = K - 1 - k;
@@ -48,25 +55,35 @@ MiembroFila MiembroDeFila(const FilaInforme& f, int K, int k) {
 }
 
 SeleccionCompaneros SeleccionarCompaneros(const std::vector<FilaInforme>& filas,
-                                          const std::function<bool(const FilaInforme&)>& significativa, int K) {
+                                          const std::function<bool(const FilaInforme&)>& significativa,
+                                          std::int64_t maxMiembros, int K) {
     SeleccionCompaneros s;
+    s.maxMiembros = maxMiembros;
+    s.K = K;
+    std::set<Miembro> contados;
+    std::vector<Miembro> fila;
     for (std::size_t i = 0; i < filas.size(); ++i) {
         if (!significativa(filas[i])) continue;
         ++s.significativas;
-        if (s.filas.size() == kMaxFilasCompaneros) continue;
+        fila.clear();
+        for (int k = 0; k < K; ++k) {
+            Miembro m = MiembroDeFila(filas[i], K, k).variables;
+            if (!contados.count(m) && std::find(fila.begin(), fila.end(), m) == fila.end()) fila.push_back(std::move(m));
+        }
+        if (static_cast<std::int64_t>(contados.size() + fila.size()) > maxMiembros) continue;
         s.filas.push_back(i);
-        for (int k = 0; k < K; ++k) s.miembros.push_back(MiembroDeFila(filas[i], K, k).variables);
+        contados.insert(fila.begin(), fila.end());
     }
-    std::sort(s.miembros.begin(), s.miembros.end());
-    s.miembros.erase(std::unique(s.miembros.begin(), s.miembros.end()), s.miembros.end());
+    s.miembros.assign(contados.begin(), contados.end());
     return s;
 }
 
 std::optional<FicheroCompaneros> PrepararCompaneros(const std::string& ruta, const std::vector<std::string>& huella,
                                                     const std::vector<Miembro>& miembros,
                                                     const OpcionesCompaneros& o, const CalculoCompaneros& calcular,
-                                                    std::string& aviso, int K) {
+                                                    std::string& aviso, bool* deNuevo, int K) {
     aviso.clear();
+    if (deNuevo) *deNuevo = false;
     const bool presente = PresenteEnCorrida(ruta);
     const auto otroTamano = [&](const FicheroCompaneros& f) {
         return ruta + " is of a scan of " + std::to_string(f.tamano) + " variables (K = " + std::to_string(f.tamano) +
@@ -95,6 +112,7 @@ std::optional<FicheroCompaneros> PrepararCompaneros(const std::string& ruta, con
             aviso = ruta + " was of " + Corrida(f.permutaciones, f.semilla) + "; built afresh";
         else
             antes = std::move(f);
+        if (deNuevo) *deNuevo = !antes;
     }
     FicheroCompaneros nuevo;
     nuevo.permutaciones = o.permutaciones;
@@ -102,8 +120,8 @@ std::optional<FicheroCompaneros> PrepararCompaneros(const std::string& ruta, con
     nuevo.tamano = K;
     nuevo.entradas = huella;
     std::vector<Miembro> faltan;
-    for (const Miembro& m : miembros)
-        if (!antes || !BuscarMiembro(*antes, m)) faltan.push_back(m);
+    for (const Miembro& x : miembros)
+        if (!antes || !BuscarMiembro(*antes, x)) faltan.push_back(x);
     const std::size_t guardadas = antes ? antes->maximos.size() : 0;
     const std::string hechas = "partners (" + Corrida(o.permutaciones, o.semilla) + "): " +
                                (K == 2 ? Plural(faltan.size(), "variable", "variables")
@@ -270,8 +288,11 @@ std::vector<std::string> LineasCompaneros(const FigurasCompaneros& fig, const Se
                          " <= 0.05) have them; NA in the rows that are not significant";
     const std::uint64_t pasadas = sel.significativas - sel.filas.size();
     if (pasadas > 0)
-        cuenta += ", in " + Plural(pasadas, "significant row", "significant rows") + " past the strongest " +
-                  std::to_string(kMaxFilasCompaneros);
+        cuenta += ", in " + Plural(pasadas, "significant row", "significant rows") +
+                  (sel.K > 2 ? " whose members would take the " : " whose variables would take the ") +
+                  "members past " + std::to_string(sel.maxMiembros) + " (trvx report " + dir + " --partners " + N +
+                  " --partners-members " +
+                  std::to_string(sel.miembros.size() + static_cast<std::size_t>(sel.K) * pasadas) + " adds them)";
     if (fig.Incompletas() > 0)
         cuenta += ", in " + Plural(fig.Incompletas(), "row", "rows") +
                   (fig.K() > 2 ? " whose members" : " whose variables") + " partners.tsv lacks (trvx report " + dir + " --partners " + N + " --seed " +

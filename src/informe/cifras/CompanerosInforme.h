@@ -5,13 +5,17 @@
 //
 // Only family-wise significant rows get figures (p_fwer <= 0.05 with the
 // run's permutations, else p_bonferroni <= 0.05, both as printed), of the
-// rows the report keeps, at most the 1,000 strongest: a chance row is the
-// strongest partner of its own variables too, so on a null set nearly every
-// strong row would get a small p_given. A member of such a row is one of its
-// K sub-combinations of K - 1 variables with their groups, taken in
-// lexicographic order of the row's variable positions: for a pair (v_1),
-// then (v_2); for a triple (v_1 v_2), (v_1 v_3), (v_2 v_3). For member
-// (m, G) of a row whose min_Z2 is x,
+// rows the report keeps: a chance row is the strongest partner of its own
+// variables too, so on a null set nearly every strong row would get a small
+// p_given. A member of such a row is one of its K sub-combinations of K - 1
+// variables with their groups, taken in lexicographic order of the row's
+// variable positions: for a pair (v_1), then (v_2); for a triple (v_1 v_2),
+// (v_1 v_3), (v_2 v_3). The sweeps cost by distinct member (a set of
+// variables: one relabelling serves all its groups), so the limit is one of
+// members (--partners-members M): the rows taken strongest first, a row
+// whose members would take the count past M gets no figures, and a later
+// row whose members are already counted still does. For member (m, G) of a
+// row whose min_Z2 is x,
 //   p_given = (1 + #{p : T(m, G, p) >= x}) / (N + 1),
 // both sides compared as printed, exactly as p_fwer compares its maxima;
 // beyond is the largest of the row's K, NA when any is.
@@ -30,13 +34,23 @@
 
 namespace trvx {
 
-// Significant rows that get figures at most, the strongest first.
-inline constexpr std::size_t kMaxFilasCompaneros = 1000;
+// Members swept at most (--partners-members) by default, for pairs: 5,000
+// variables. A member of K - 1 variables costs 3^(K - 2) times a single
+// variable's sweep, so a scan of K variables takes 5,000 / 3^(K - 2) of them
+// (1,666 for triples, 555 for K = 4, 185 for K = 5): about the cost of a
+// pair scan's default.
+inline constexpr std::int64_t kMiembrosCompaneros = 5000;
+std::int64_t MiembrosPorDefecto(int K);
+// Rows beyond either variant tested against the main-effects model at most,
+// the strongest first (--additive-rows).
+inline constexpr std::int64_t kFilasAditivo = 1000;
 
 struct OpcionesCompaneros {
     std::int32_t permutaciones = 0;  // --partners N; 0 when not given
     std::uint64_t semilla = 1;       // --seed
     int procesadores = 0;            // --max-workers; 0: the processors this process may run on
+    std::int64_t miembros = 0;  // --partners-members; 0: MiembrosPorDefecto of the scan's K
+    std::int64_t filasAditivo = kFilasAditivo;    // --additive-rows
 };
 
 // True when a row of this weakest-study figure is family-wise significant:
@@ -57,11 +71,14 @@ struct SeleccionCompaneros {
     std::vector<std::size_t> filas;    // places in the ranked rows, strongest first
     std::uint64_t significativas = 0;  // family-wise significant rows among those the report keeps
     std::vector<Miembro> miembros;     // the members of `filas` (their variables), ascending, each once
+    std::int64_t maxMiembros = 0;      // the limit they were taken under
+    int K = 2;                         // the variables of a row
 };
 // `filas` ranked, strongest first, of combinations of K variables;
-// `significativa` tells a row's verdict.
+// `significativa` tells a row's verdict; at most `maxMiembros` members.
 SeleccionCompaneros SeleccionarCompaneros(const std::vector<FilaInforme>& filas,
-                                          const std::function<bool(const FilaInforme&)>& significativa, int K = 2);
+                                          const std::function<bool(const FilaInforme&)>& significativa,
+                                          std::int64_t maxMiembros = kMiembrosCompaneros, int K = 2);
 
 // The figures of `miembros` (ascending, distinct): the sweeps, or a test's.
 using CalculoCompaneros = std::function<std::vector<MaximosCompanero>(const std::vector<Miembro>& miembros)>;
@@ -71,14 +88,14 @@ using CalculoCompaneros = std::function<std::vector<MaximosCompanero>(const std:
 // --partners N (o.permutaciones > 0): a file of the same N, seed, K and
 // inputs gets the members it lacks, computed by `calcular`, and is written
 // again as one run over all would write it; any other file is built afresh
-// from the members, and `aviso` says why. Without --partners the file is
-// read when present; nullopt when absent. Throws ErrorFatal naming the file
-// when it is malformed or, without --partners, belongs to other inputs or
-// to a scan of another K.
+// from the members, and `aviso` says why (and `deNuevo`, when given, is
+// set). Without --partners the file is read when present; nullopt when
+// absent. Throws ErrorFatal naming the file when it is malformed or,
+// without --partners, belongs to other inputs or to a scan of another K.
 std::optional<FicheroCompaneros> PrepararCompaneros(const std::string& ruta, const std::vector<std::string>& huella,
                                                     const std::vector<Miembro>& miembros,
                                                     const OpcionesCompaneros& o, const CalculoCompaneros& calcular,
-                                                    std::string& aviso, int K = 2);
+                                                    std::string& aviso, bool* deNuevo = nullptr, int K = 2);
 
 // What partners.tsv makes of the selected rows.
 class FigurasCompaneros {

@@ -24,8 +24,10 @@ std::string TextoG(double v) {
 
 MaximosPermutados::MaximosPermutados(const std::vector<double>& maximos, std::uint64_t semilla)
     : n_(maximos.size()), semilla_(semilla) {
+    // Each maximum as its file prints it, so that figures just computed and
+    // the same figures read back from their file give the same p.
     for (const double t : maximos)
-        if (!std::isnan(t)) numeros_.push_back(t);
+        if (!std::isnan(t)) numeros_.push_back(*LeerFigura(TextoG(t)));
     std::sort(numeros_.begin(), numeros_.end(), std::greater<double>());
 }
 

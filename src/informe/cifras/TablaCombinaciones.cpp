@@ -4,6 +4,9 @@
 // prints for the same combination and groups.
 #include "informe/cifras/TablasAnalisis.h"
 
+#include <limits>
+
+#include "informe/cifras/AditivoInforme.h"
 #include "informe/cifras/AjusteCola.h"
 #include "informe/cifras/CompanerosInforme.h"
 #include "informe/cifras/Permutaciones.h"
@@ -90,6 +93,7 @@ public:
         if (sig_.companeros) {
             for (std::size_t k = 1; k <= K; ++k) t.Texto("p_given_" + std::to_string(k));
             t.Texto("beyond");
+            if (K == 2) t.Texto("p_add");  // pairs only
         }
         if (c_.Filtro()) t.Texto("filter");
     }
@@ -125,6 +129,8 @@ public:
         if (sig_.companeros) {
             for (const double x : sig_.companeros->PDado(f)) CifraCompanero(t, x);
             CifraCompanero(t, sig_.companeros->Mas(f));
+            if (K == 2)
+                CifraCompanero(t, sig_.aditivo ? sig_.aditivo->PAdd(f) : std::numeric_limits<double>::quiet_NaN());
         }
         if (c_.Filtro()) CifraVeredicto(t, f.veredicto);
     }

@@ -47,6 +47,7 @@ Estadistico EstadisticoDe(const CorridaInforme& c);
 class MaximosPermutados;
 class AjusteCola;
 class FigurasCompaneros;
+class FigurasAditivoInforme;
 
 // What the significance columns of the combination rows need.
 struct SignificacionInforme {
@@ -54,6 +55,7 @@ struct SignificacionInforme {
     const MaximosPermutados* permutaciones = nullptr;  // the run's permutations, when read
     const AjusteCola* ajuste = nullptr;                // their extreme-value fit, when made
     const FigurasCompaneros* companeros = nullptr;     // the partner test's figures, when there
+    const FigurasAditivoInforme* aditivo = nullptr;    // with them, p_add's
 };
 
 class TablaInforme {

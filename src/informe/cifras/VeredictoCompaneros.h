@@ -2,28 +2,28 @@
 // The verdict at the top of a combination scan's report.html: in plain
 // words, how many rows are family-wise significant, how many of them the
 // partner test finds beyond every member (the strongest named), which
-// variants' own effects explain their rows, and, for pairs, which of the
-// rest are two single-variable effects together, for larger combinations
-// which sets of several variants explain them; or that the test was not
-// run, and how to run it.
+// variants' own effects explain their rows; for pairs, by the test against
+// the main-effects model (p_add), which of the rest are interactions and
+// which no more than two single-variable effects together; for larger
+// combinations, which sets of several variants explain their rows; or that
+// a test was not run, and how to run it.
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "datos/AlmacenGenotipos.h"
 #include "informe/cifras/CompanerosInforme.h"
-#include "informe/corrida/CorridaInforme.h"
 
 namespace trvx {
 
 struct FilaVeredicto {
-    std::string etiqueta;        // the row as the picture names it
-    std::vector<std::int32_t> v;  // its variables
-    std::vector<double> pDado;    // p_given_1 .. p_given_K
-    // Pairs: each member, its own group alone, reaches the run's threshold in every study.
-    bool solos = false;
+    std::string etiqueta;           // the row as the picture names it
+    std::vector<std::int32_t> v;    // its variables
+    std::vector<double> pDado;      // p_given_1 .. p_given_K
+    double pAdd = 0;                // pairs: p_add; NaN when the row has none
+    std::string sinPAdd;            // why not, and the command that tests it
     std::vector<Miembro> explican;  // ExplicanFila
 };
 
@@ -40,14 +40,11 @@ struct DatosVeredicto {
 // The paragraph's sentences.
 std::vector<std::string> RedactarVeredicto(const DatosVeredicto& d);
 
-// True when variable v's group g alone reaches the run's threshold (Z2 >=
-// line 12, the Z test the single-variable scan applies) in every study.
-bool AlcanzaSolo(const CorridaInforme& c, const AlmacenGenotipos& tablas, std::int32_t v, int g);
-
-// The tested rows of `sel` as the verdict reads them; `etiqueta` names a row.
-std::vector<FilaVeredicto> FilasVeredicto(const std::vector<FilaInforme>& filas, const SeleccionCompaneros& sel,
-                                          const FigurasCompaneros& fig,
-                                          const std::function<std::string(const FilaInforme&)>& etiqueta,
-                                          const std::function<bool(std::int32_t v, int g)>& solo);
+// The tested rows of `sel` as the verdict reads them; `etiqueta` names a
+// row, `aditivo` gives its p_add and, when NaN, why.
+std::vector<FilaVeredicto> FilasVeredicto(
+    const std::vector<FilaInforme>& filas, const SeleccionCompaneros& sel, const FigurasCompaneros& fig,
+    const std::function<std::string(const FilaInforme&)>& etiqueta,
+    const std::function<std::pair<double, std::string>(const FilaInforme&)>& aditivo);
 
 }  // namespace trvx
