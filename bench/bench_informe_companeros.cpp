@@ -20,8 +20,10 @@
 // permutations.tsv of 99 maxima placed so that the 2,000 strongest rows
 // are family-wise significant (p_fwer <= 0.05), the count of the planted
 // sets' rows; permuting a triple scan 99 times would take longer than the
-// whole benchmark. Counters: members of 2 variables swept, significant
-// rows, rows with figures (fewer when the member limit binds), peak memory.
+// whole benchmark. With the default member limit (1,666 for triples) and
+// with one that every row's members fit in. Counters: members of 2
+// variables swept, significant rows, rows with figures (fewer when the
+// member limit binds), peak memory.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -221,13 +223,18 @@ std::pair<double, double> ConFiguras(const std::string& tsv) {
     return {x, y};
 }
 
+// Arg: --partners-members (0: the default for triples, 1,666).
 void BM_InformeCompanerosTrios(benchmark::State& state) {
     const DirectorioTrios d;
     if (!std::filesystem::exists(d.dir / "permutations.tsv")) {
         state.SkipWithError("the triple scan's directory could not be made");
         return;
     }
-    const std::vector<std::string> args = {"report", d.dir.Ruta(), "--partners", std::to_string(kPermutacionesTrios)};
+    std::vector<std::string> args = {"report", d.dir.Ruta(), "--partners", std::to_string(kPermutacionesTrios)};
+    if (state.range(0) > 0) {
+        args.push_back("--partners-members");
+        args.push_back(std::to_string(state.range(0)));
+    }
     long pico = 0;
     double miembros = 0;
     for (auto _ : state) {
@@ -249,6 +256,12 @@ void BM_InformeCompanerosTrios(benchmark::State& state) {
     state.counters["with_figures"] = conFiguras;
     state.counters["load"] = ap::CargaMedia();
 }
-BENCHMARK(BM_InformeCompanerosTrios)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_InformeCompanerosTrios)
+    ->ArgName("members")
+    ->Arg(0)
+    ->Arg(100000)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
