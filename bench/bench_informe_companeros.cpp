@@ -44,21 +44,28 @@ namespace {
 
 constexpr int kVariables = 28501, kPermutaciones = 200;
 
+// Two studies of V variables, variable 1's homozygote of code 3 carried by
+// 60% of the cases and 10% of the controls, in dir/entrada, and the output
+// folders.
+void EscribirPlantados(const ap::DirectorioTemporal& dir, std::uint64_t semilla, int V, int casos, int controles) {
+    std::mt19937_64 azar(semilla);
+    const auto frecuencias = ap::FrecuenciasAleatorias(azar, V, 0.05, 0.5);
+    std::vector<ap::Matriz> F, C;
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int s = 0; s < 2; ++s) {
+        F.push_back(ap::MatrizFrecuencias(azar, frecuencias, casos, 0.01));
+        C.push_back(ap::MatrizFrecuencias(azar, frecuencias, controles, 0.01));
+        for (char& g : F.back()[0]) g = u(azar) < 0.6 ? '3' : u(azar) < 0.5 ? '1' : '2';
+        for (char& g : C.back()[0]) g = u(azar) < 0.1 ? '3' : u(azar) < 0.5 ? '1' : '2';
+    }
+    ap::EscribirEstudios(dir / "entrada", F, C);
+    ap::CrearSubdirectoriosSalida(dir / "salida");
+}
+
 struct DirectorioCompaneros {
     ap::DirectorioTemporal dir;
     DirectorioCompaneros(int casos, int controles) {
-        std::mt19937_64 azar(25);
-        const auto frecuencias = ap::FrecuenciasAleatorias(azar, kVariables, 0.05, 0.5);
-        std::vector<ap::Matriz> F, C;
-        std::uniform_real_distribution<double> u(0, 1);
-        for (int s = 0; s < 2; ++s) {
-            F.push_back(ap::MatrizFrecuencias(azar, frecuencias, casos, 0.01));
-            C.push_back(ap::MatrizFrecuencias(azar, frecuencias, controles, 0.01));
-            for (char& g : F.back()[0]) g = u(azar) < 0.6 ? '3' : u(azar) < 0.5 ? '1' : '2';
-            for (char& g : C.back()[0]) g = u(azar) < 0.1 ? '3' : u(azar) < 0.5 ? '1' : '2';
-        }
-        ap::EscribirEstudios(dir / "entrada", F, C);
-        ap::CrearSubdirectoriosSalida(dir / "salida");
+        EscribirPlantados(dir, 25, kVariables, casos, controles);
         std::string res;
         for (int x = 2; x <= kVariables; ++x)
             for (int h = 1; h <= 3; ++h) res += "1 3 " + std::to_string(x) + " " + std::to_string(h) + "\n";
@@ -93,31 +100,40 @@ long EjecutarMidiendo(const std::string& dir, const std::vector<std::string>& ar
 
 // The members the report swept, from its line "partners (...): M variables
 // swept" (or "M members of 2 variables swept").
-double Barridas(const std::string& salida, const std::string& que = " variables swept") {
+double Barridas(const std::string& salida, const std::string& que) {
     const std::size_t fin = salida.find(que);
     if (fin == std::string::npos) return 0;
     const std::size_t ini = salida.rfind(' ', fin - 1);
     return std::stod(salida.substr(ini + 1, fin - ini - 1));
 }
 
-// Args: cases and controls per study.
-void BM_InformeCompaneros(benchmark::State& state) {
-    const DirectorioCompaneros d(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    const std::vector<std::string> args = {"report", d.dir.Ruta(), "--partners", std::to_string(kPermutaciones)};
+// The benchmark's rounds of the report `args` in `dir`, partners.tsv
+// removed before each: the last round's peak (KiB) and members swept, as
+// its line "...: M<que>" says.
+std::pair<long, double> Rondas(benchmark::State& state, const ap::DirectorioTemporal& dir,
+                               const std::vector<std::string>& args, const std::string& que) {
     long pico = 0;
     double miembros = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::filesystem::remove(d.dir / "partners.tsv");
+        std::filesystem::remove(dir / "partners.tsv");
         state.ResumeTiming();
         std::string salida;
-        pico = EjecutarMidiendo(d.dir.Ruta(), args, salida);
+        pico = EjecutarMidiendo(dir.Ruta(), args, salida);
         if (pico < 0) {
             state.SkipWithError(("trvx report --partners failed: " + salida).c_str());
             break;
         }
-        miembros = Barridas(salida);
+        miembros = Barridas(salida, que);
     }
+    return {pico, miembros};
+}
+
+// Args: cases and controls per study.
+void BM_InformeCompaneros(benchmark::State& state) {
+    const DirectorioCompaneros d(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const std::vector<std::string> args = {"report", d.dir.Ruta(), "--partners", std::to_string(kPermutaciones)};
+    const auto [pico, miembros] = Rondas(state, d.dir, args, " variables swept");
     state.counters["peak_MiB"] = static_cast<double>(pico) / 1024.0;
     state.counters["members"] = miembros;
     state.counters["sweeps/s"] = benchmark::Counter(miembros * kPermutaciones * static_cast<double>(state.iterations()),
@@ -139,18 +155,7 @@ constexpr std::size_t kSignificativasTrios = 2000;
 struct DirectorioTrios {
     ap::DirectorioTemporal dir;
     DirectorioTrios() {
-        std::mt19937_64 azar(31);
-        const auto frecuencias = ap::FrecuenciasAleatorias(azar, kVariablesTrios, 0.05, 0.5);
-        std::vector<ap::Matriz> F, C;
-        std::uniform_real_distribution<double> u(0, 1);
-        for (int s = 0; s < 2; ++s) {
-            F.push_back(ap::MatrizFrecuencias(azar, frecuencias, 233, 0.01));
-            C.push_back(ap::MatrizFrecuencias(azar, frecuencias, 227, 0.01));
-            for (char& g : F.back()[0]) g = u(azar) < 0.6 ? '3' : u(azar) < 0.5 ? '1' : '2';
-            for (char& g : C.back()[0]) g = u(azar) < 0.1 ? '3' : u(azar) < 0.5 ? '1' : '2';
-        }
-        ap::EscribirEstudios(dir / "entrada", F, C);
-        ap::CrearSubdirectoriosSalida(dir / "salida");
+        EscribirPlantados(dir, 31, kVariablesTrios, 233, 227);
         std::string res;
         for (int x = 2; x <= kVariablesTrios; ++x)
             for (int y = x + 1; y <= std::min(x + 5, kVariablesTrios); ++y)
@@ -235,20 +240,7 @@ void BM_InformeCompanerosTrios(benchmark::State& state) {
         args.push_back("--partners-members");
         args.push_back(std::to_string(state.range(0)));
     }
-    long pico = 0;
-    double miembros = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::filesystem::remove(d.dir / "partners.tsv");
-        state.ResumeTiming();
-        std::string salida;
-        pico = EjecutarMidiendo(d.dir.Ruta(), args, salida);
-        if (pico < 0) {
-            state.SkipWithError(("trvx report --partners failed: " + salida).c_str());
-            break;
-        }
-        miembros = Barridas(salida, " members of 2 variables swept");
-    }
+    const auto [pico, miembros] = Rondas(state, d.dir, args, " members of 2 variables swept");
     const auto [conFiguras, significativas] = ConFiguras(ap::LeerFichero(d.dir / "report.tsv"));
     state.counters["peak_MiB"] = static_cast<double>(pico) / 1024.0;
     state.counters["members"] = miembros;

@@ -1,14 +1,44 @@
 #pragma once
-// Reading the partner figures of a report of combinations of K variables:
-// a row's variables, groups and p_given by member, and the member that
-// holds a given set of the row's variables.
+// The planted triple sets of the partner test's tests, and reading the
+// partner figures of a report of combinations of K variables: a row's
+// variables and p_given by member, and the members that hold a given set of
+// the row's variables.
 #include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "companeros_apoyo.h"
+
 namespace miembros_apoyo {
+
+// A triple scan of 16 variables, 2 studies of 300 cases and 300 controls.
+inline companeros_apoyo::PlanConjunto Trios(unsigned semilla) {
+    companeros_apoyo::PlanConjunto p;
+    p.V = 16;
+    p.orden = 2;
+    p.casos = p.controles = 300;
+    p.semilla = semilla;
+    return p;
+}
+
+// With a single effect of rs7's homozygote (odds 6).
+inline companeros_apoyo::PlanConjunto Solo(unsigned semilla) {
+    companeros_apoyo::PlanConjunto p = Trios(semilla);
+    p.solo = 7;
+    p.oddsSolo = 6;
+    return p;
+}
+
+// With a pure interaction of rs3 and rs11 (odds 8).
+inline companeros_apoyo::PlanConjunto Par(unsigned semilla) {
+    companeros_apoyo::PlanConjunto p = Trios(semilla);
+    p.a = 3;
+    p.b = 11;
+    p.oddsInteraccion = 8;
+    return p;
+}
 
 using Fila = std::map<std::string, std::string>;
 

@@ -224,15 +224,11 @@ TEST_F(CompanerosNavegador, EachRowHasItsVerdictWord) {
 TEST(MiembrosNavegador, ATriplesVerdictNamesTheVariantAndThePairThatExplainTheirRows) {
     const std::string falta = navegador_apoyo::FaltaNavegador();
     if (!falta.empty()) GTEST_SKIP() << falta;
-    PlanConjunto p;
-    p.V = 16;
-    p.orden = 2;
-    p.solo = 7;
-    p.oddsSolo = 6;
-    p.a = 3;
-    p.b = 11;
-    p.oddsInteraccion = 8;
-    p.casos = p.controles = 300;
+    PlanConjunto p = miembros_apoyo::Solo(1);
+    const PlanConjunto par = miembros_apoyo::Par(1);
+    p.a = par.a;
+    p.b = par.b;
+    p.oddsInteraccion = par.oddsInteraccion;
     const ConjuntoCompaneros c(p);
     const auto e = c.Informar({"--partners", "19"});
     ASSERT_EQ(e.estado, 0) << e.salidaEstandar << e.errorEstandar;

@@ -35,30 +35,6 @@ namespace {
 
 constexpr int K = 3;
 
-PlanConjunto Trios(unsigned semilla) {
-    PlanConjunto p;
-    p.V = 16;
-    p.orden = 2;
-    p.casos = p.controles = 300;
-    p.semilla = semilla;
-    return p;
-}
-
-PlanConjunto Solo(unsigned semilla) {
-    PlanConjunto p = Trios(semilla);
-    p.solo = 7;
-    p.oddsSolo = 6;
-    return p;
-}
-
-PlanConjunto Par(unsigned semilla) {
-    PlanConjunto p = Trios(semilla);
-    p.a = 3;
-    p.b = 11;
-    p.oddsInteraccion = 8;
-    return p;
-}
-
 // The rows with partner figures of the report, run with `args`.
 std::vector<Fila> ConFiguras(const ConjuntoCompaneros& c, const std::vector<std::string>& args = {"--partners", "19"}) {
     const auto e = c.Informar(args);
@@ -173,9 +149,10 @@ TEST(MiembrosE2E, AThreeWayEffectIsBeyondEveryPair) {
 
 TEST(MiembrosE2E, TheTriplesFileOneProcessorOrAllReusedAndAPairScansFileRefused) {
     PlanConjunto p = Solo(3);
-    p.a = 3;
-    p.b = 11;
-    p.oddsInteraccion = 8;
+    const PlanConjunto par = Par(3);
+    p.a = par.a;
+    p.b = par.b;
+    p.oddsInteraccion = par.oddsInteraccion;
     const ConjuntoCompaneros c(p);
     const std::string ruta = c.dir / "partners.tsv";
     auto e = c.Informar({"--partners", "19", "--max-workers", "1"});
