@@ -159,7 +159,8 @@ BarridoBloques::BarridoBloques(std::shared_ptr<const TablasEntrelazadas> tablas,
       c_(tablas_->c),
       nucleo_(nucleo),
       criterio_(&criterio),
-      criba_(criterio.Criba()) {}
+      criba_(criterio.Criba()),
+      nucleoPrefijos_(NucleoPrefijosDe(nucleo)) {}
 
 void BarridoBloques::ContarPadre(const PrefijoBloque& padre, std::int32_t b) {
     if (padreCandidatos_.empty()) {
@@ -172,6 +173,23 @@ void BarridoBloques::ContarPadre(const PrefijoBloque& padre, std::int32_t b) {
     }
     // Counts only: the screen has nothing to decide here.
     nucleo_(padre.f.Lado(f_, b), padre.c.Lado(c_, b), 3, ParametrosCriba{}, salidaPadre_);
+}
+
+void HuecosPrefijos::Asegurar(int R, std::size_t m) {
+    const std::size_t celdas = static_cast<std::size_t>(3 * R);
+    if (prefijos_.size() >= m && candidatos_.size() >= m * celdas) return;
+    A_.assign(m * celdas * TablaEntrelazada::kCarriles, 0);
+    C_.assign(m * celdas * TablaEntrelazada::kCarriles, 0);
+    nulF_.assign(m * TablaEntrelazada::kCarriles, 0);
+    nulC_.assign(m * TablaEntrelazada::kCarriles, 0);
+    candidatos_.assign(m * celdas, 0);
+    prefijos_.assign(m, 0);
+    salida.A = A_.data();
+    salida.C = C_.data();
+    salida.nulF = nulF_.data();
+    salida.nulC = nulC_.data();
+    salida.candidatos = candidatos_.data();
+    salida.prefijos = prefijos_.data();
 }
 
 void BarridoBloques::Asegurar(int R) {

@@ -102,15 +102,8 @@ void ContarSeisDelPadre512(const LadoBloque& lado, std::int32_t* n) {
         const std::size_t fin = ini + Pop::kTramo < W ? ini + Pop::kTramo : W;
         Acumuladores s, t;
         for (std::size_t i = ini; i < fin; ++i) {
-            const PlanosPalabra x = LeerPlanos<Pop>(lado.bloque + i * P * kCarrilesBloque);
-            SumarFila<Pop>(s.a0, s.a1, s.a2, lado, 0, i, x);
-            SumarFila<Pop>(s.a3, s.a4, s.a5, lado, 1, i, x);
-            SumarFila<Pop>(s.a6, s.a7, s.a8, lado, 3, i, x);
-            SumarFila<Pop>(t.a0, t.a1, t.a2, lado, 4, i, x);
-            SumarFila<Pop>(t.a3, t.a4, t.a5, lado, 6, i, x);
-            SumarFila<Pop>(t.a6, t.a7, t.a8, lado, 7, i, x);
-            s.Barrera();
-            t.Barrera();
+            SumarSeisFilas<Pop>(s, t, lado, {0, 1, 3}, lado, {4, 6, 7}, i,
+                                LeerPlanos<Pop>(lado.bloque + i * P * kCarrilesBloque));
         }
         // Row p's three cells start at n + 3p * 16.
         const bool sumar = ini > 0;
