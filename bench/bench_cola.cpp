@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "estadistica/SplitMix64.h"
-#include "informe/AjusteCola.h"
-#include "informe/Permutaciones.h"
+#include "informe/cifras/AjusteCola.h"
+#include "informe/cifras/Permutaciones.h"
 
 namespace {
 

@@ -28,9 +28,9 @@
 
 #include "Apoyo.h"
 #include "datos/AlmacenGenotipos.h"
-#include "escaneo/TestZ.h"
 #include "escaneo/nucleos/Nucleos.h"
-#include "informe/Significacion.h"
+#include "estadistica/TestZ.h"
+#include "informe/cifras/Significacion.h"
 #include "permutaciones/Barajado.h"
 #include "permutaciones/Companeros.h"
 #include "permutaciones/MaximoPermutado.h"

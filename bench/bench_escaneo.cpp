@@ -11,7 +11,7 @@
 #include "escaneo/ContadorPrefijo.h"
 #include "escaneo/DecisionZ.h"
 #include "escaneo/Evaluador.h"
-#include "escaneo/TestZ.h"
+#include "estadistica/TestZ.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // gives, then laid out on the genome axis as the report's picture does.
 // Every variable of the run must have a description, and the axis must place
 // every variable within its length, or off the map when it has no place.
-// Readers: src/informe/CatalogoVariables.cpp src/informe/MapaGenoma.cpp
+// Readers: src/informe/corrida/CatalogoVariables.cpp src/informe/escritura/MapaGenoma.cpp
 #include <cmath>
 
 #include "ApoyoFuzz.h"
-#include "informe/CatalogoVariables.h"
-#include "informe/MapaGenoma.h"
+#include "informe/corrida/CatalogoVariables.h"
+#include "informe/escritura/MapaGenoma.h"
 
 using namespace trvx;
 

@@ -2,12 +2,12 @@
 // file read whole holds at least 19 permutations, its variables ascending,
 // each with all three groups of every permutation; written back it reads
 // the same; and every p_given lies in [1/(N+1), 1].
-// Readers: src/permutaciones/FicheroCompaneros.cpp
+// Readers: src/permutaciones/FicheroCompaneros.cpp src/salida/LineasConCabecera.cpp
 #include <cmath>
 #include <vector>
 
 #include "ApoyoFuzz.h"
-#include "informe/Permutaciones.h"
+#include "informe/cifras/Permutaciones.h"
 #include "permutaciones/FicheroCompaneros.h"
 
 using namespace trvx;

@@ -2,11 +2,11 @@
 // analysis they name. A run that the report accepts must name results of one
 // to five variables in at least one file, and a description and a count of
 // tests that hold.
-// Readers: src/informe/CorridaInforme.cpp
+// Readers: src/informe/corrida/CorridaInforme.cpp
 #include <cmath>
 
 #include "ApoyoFuzz.h"
-#include "informe/CorridaInforme.h"
+#include "informe/corrida/CorridaInforme.h"
 
 using namespace trvx;
 

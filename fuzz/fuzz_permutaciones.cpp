@@ -2,11 +2,11 @@
 // family-wise p-values it makes of them. A file read whole holds at most N
 // rows, a part names a part of its run, and every p_fwer lies in
 // [1/(N+1), 1], the 5% level among them.
-// Readers: src/informe/Permutaciones.cpp
+// Readers: src/permutaciones/FicheroPermutaciones.cpp src/salida/LineasConCabecera.cpp src/informe/cifras/Permutaciones.cpp
 #include <cmath>
 
 #include "ApoyoFuzz.h"
-#include "informe/Permutaciones.h"
+#include "informe/cifras/Permutaciones.h"
 
 using namespace trvx;
 

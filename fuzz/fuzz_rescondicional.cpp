@@ -2,12 +2,12 @@
 // as the report counts them for a run of as many variables as the first
 // byte gives: the non-blank lines of the list, never more than the run's
 // variables, so that the count of tests stays a count.
-// Readers: src/informe/CorridaInforme.cpp
+// Readers: src/informe/corrida/CorridaInforme.cpp
 #include <algorithm>
 
 #include "ApoyoFuzz.h"
 #include "control/LectorLineas.h"
-#include "informe/CorridaInforme.h"
+#include "informe/corrida/CorridaInforme.h"
 #include "posthoc/TokensLinea.h"
 
 using namespace trvx;

@@ -5,14 +5,14 @@
 // then the same for worker 2), cut at separator lines. The study files are
 // fixed. Every row ranked must name variables of the run, and be written
 // as the report's table writes it.
-// Readers: src/informe/LectorResultados.cpp src/informe/TablaInforme.cpp src/informe/TablaCombinaciones.cpp src/informe/TablaCocienteChi.cpp src/informe/TablaModelos.cpp
+// Readers: src/informe/corrida/LectorResultados.cpp src/informe/cifras/TablaInforme.cpp src/informe/cifras/TablaCombinaciones.cpp src/informe/cifras/TablaCocienteChi.cpp src/informe/cifras/TablaModelos.cpp
 #include <filesystem>
 
 #include "ApoyoFuzz.h"
 #include "control/RutasSalida.h"
-#include "informe/CorridaInforme.h"
-#include "informe/LectorResultados.h"
-#include "informe/TablaInforme.h"
+#include "informe/cifras/TablaInforme.h"
+#include "informe/corrida/CorridaInforme.h"
+#include "informe/corrida/LectorResultados.h"
 #include "salida/FicheroSalida.h"
 
 using namespace trvx;

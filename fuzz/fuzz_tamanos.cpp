@@ -1,9 +1,9 @@
 // The import's individuals.tsv, read for a run whose shape the first four
 // bytes give (studies, and the study files' cases, controls and filter
 // controls). No study and group may hold more individuals than its file.
-// Readers: src/informe/TamanosEstudios.cpp
+// Readers: src/informe/corrida/TamanosEstudios.cpp
 #include "ApoyoFuzz.h"
-#include "informe/TamanosEstudios.h"
+#include "informe/corrida/TamanosEstudios.h"
 
 using namespace trvx;
 

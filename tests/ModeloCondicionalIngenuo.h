@@ -12,7 +12,7 @@
 
 #include "Apoyo.h"
 #include "control/LimitesProcesos.h"
-#include "escaneo/TestZ.h"
+#include "estadistica/TestZ.h"
 
 namespace trvx::ingenuo {
 

@@ -10,8 +10,8 @@
 
 #include "Apoyo.h"
 #include "control/ErrorFatal.h"
-#include "informe/CompanerosInforme.h"
-#include "informe/VeredictoCompaneros.h"
+#include "informe/cifras/CompanerosInforme.h"
+#include "informe/cifras/VeredictoCompaneros.h"
 
 namespace ap = trvx::apoyo;
 

@@ -16,7 +16,7 @@
 #include "condicional/EscaneoSimultaneo.h"
 #include "condicional/SeleccionMonogenica.h"
 #include "condicional/TablaRepeticiones.h"
-#include "escaneo/TestZ.h"
+#include "estadistica/TestZ.h"
 
 namespace {
 

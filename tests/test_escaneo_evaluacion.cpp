@@ -9,7 +9,7 @@
 
 #include "banco_escaneo.h"
 #include "escaneo/FiltroRuido.h"
-#include "escaneo/TestZ.h"
+#include "estadistica/TestZ.h"
 
 namespace {
 

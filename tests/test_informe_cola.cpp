@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "estadistica/Gumbel.h"
-#include "informe/AjusteCola.h"
-#include "informe/PaginaInforme.h"
-#include "informe/Permutaciones.h"
+#include "informe/cifras/AjusteCola.h"
+#include "informe/cifras/Permutaciones.h"
+#include "informe/escritura/PaginaInforme.h"
 #include "informe_apoyo.h"
 #include "informe_corrida.h"
 #include "informe_permutado.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Apoyo.h"
-#include "informe/PaginaInforme.h"
+#include "informe/escritura/PaginaInforme.h"
 #include "informe_apoyo.h"
 #include "pagina_apoyo.h"
 #include "salida/FicheroSalida.h"

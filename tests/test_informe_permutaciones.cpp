@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "control/ErrorFatal.h"
-#include "informe/Permutaciones.h"
+#include "informe/cifras/Permutaciones.h"
 #include "informe_apoyo.h"
 #include "informe_corrida.h"
 #include "informe_permutado.h"

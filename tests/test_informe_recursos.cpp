@@ -27,10 +27,10 @@
 #include "control/ErrorFatal.h"
 #include "control/LectorLineas.h"
 #include "control/ParametrosEntrada.h"
-#include "informe/CatalogoVariables.h"
-#include "informe/Clasificacion.h"
-#include "informe/GraficoSVG.h"
-#include "informe/LectorResultados.h"
+#include "informe/cifras/Clasificacion.h"
+#include "informe/corrida/CatalogoVariables.h"
+#include "informe/corrida/LectorResultados.h"
+#include "informe/escritura/GraficoSVG.h"
 
 namespace ap = trvx::apoyo;
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "informe/Significacion.h"
+#include "informe/cifras/Significacion.h"
 #include "informe_apoyo.h"
 #include "informe_corrida.h"
 

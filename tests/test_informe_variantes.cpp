@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "informe/VariablesInforme.h"
+#include "informe/cifras/VariablesInforme.h"
 #include "informe_apoyo.h"
 #include "informe_corrida.h"
 

@@ -6,7 +6,7 @@
 #include "Apoyo.h"
 #include "control/ErrorFatal.h"
 #include "escaneo/Registros.h"
-#include "escaneo/TestZ.h"
+#include "estadistica/TestZ.h"
 #include "salida/FicheroSalida.h"
 
 namespace {

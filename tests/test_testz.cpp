@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "escaneo/TestZ.h"
+#include "estadistica/TestZ.h"
 
 namespace {
 

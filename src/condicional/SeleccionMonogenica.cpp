@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "escaneo/TestZ.h"
+#include "estadistica/TestZ.h"
 
 namespace trvx {
 

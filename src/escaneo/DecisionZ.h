@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "escaneo/nucleos/NucleoBloque.h"
-#include "escaneo/TestZ.h"
+#include "estadistica/TestZ.h"
 
 namespace trvx {
 

@@ -1,6 +1,6 @@
 #include "escaneo/Registros.h"
 
-#include "escaneo/TestZ.h"
+#include "estadistica/TestZ.h"
 #include "salida/FormatoNumerico.h"
 
 namespace trvx {

@@ -10,9 +10,9 @@
 // filter-rejected file, any other value the filter-confirmed file.
 //
 // Every record ends with its line end: a result file is one record per line.
-#include <array>
 #include <cstdint>
 
+#include "estadistica/ConteosTest.h"
 #include "salida/FicheroSalida.h"
 
 namespace trvx {
@@ -31,19 +31,6 @@ inline constexpr int kDestinoFiltroOK = 0;
 
 // The file a destination code selects.
 FicheroSalida& FicheroDestino(int destino, const FicherosTrabajador& f);
-
-template <int K>
-using Variables = std::array<std::int32_t, K>;
-template <int K>
-using Grupos = std::array<std::int32_t, K>;
-
-// Counts and statistics of one Z test, as an intermediate record prints them.
-// T1 and T2 are the totals of the two groups tested (used for the odds ratio).
-struct ConteosTest {
-    double A = 0, NulF = 0, C = 0, NulC = 0;
-    double Z = 0, Z2 = 0;
-    double T1 = 0, T2 = 0, k = 0;
-};
 
 // One result line: X1 G1 X2 G2 ... XK GK.
 template <int K>

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "escaneo/DecisionZ.h"
-#include "escaneo/TestZ.h"
+#include "estadistica/TestZ.h"
 
 namespace trvx {
 

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "control/ErrorFatal.h"
-#include "control/LectorLineas.h"
 #include "salida/FicheroProvisional.h"
 #include "salida/FormatoNumerico.h"
 #include "salida/LineasConCabecera.h"
@@ -20,65 +19,44 @@ constexpr std::string_view kCabecera = "variable\tgroup\tpermutation\tmax_min_Z2
 // The line-by-line reading of one file.
 class Lector : LineasConCabecera {
 public:
-    explicit Lector(const std::string& ruta) : LineasConCabecera(ruta, "partners file") {}
-
-    void Linea(std::string_view l) {
-        ++n_;
-        switch (estado_) {
-            case kInicio:
-                if (l != kPrimera) Fallar("the first line is not \"" + std::string(kPrimera) + "\"");
-                estado_ = kN;
-                break;
-            case kN: {
-                const std::uint64_t n = Numero(l, "# permutations: ");
-                if (n < static_cast<std::uint64_t>(kMinPermutacionesCompaneros))
-                    Fallar(std::to_string(n) + " permutations, fewer than the " +
-                           std::to_string(kMinPermutacionesCompaneros) + " the test needs");
-                if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
-                    Fallar(std::to_string(n) + " permutations, more than 2147483647");
-                f_.permutaciones = static_cast<std::int32_t>(n);
-                estado_ = kSemilla;
-                break;
-            }
-            case kSemilla:
-                f_.semilla = Numero(l, "# seed: ");
-                estado_ = kEntradas;
-                break;
-            case kEntradas:
-                if (Entrada(l, kCabecera, f_.entradas)) estado_ = kFilas;
-                break;
-            case kFilas:
-                Fila(l);
-                break;
-        }
-    }
+    explicit Lector(const std::string& ruta) : LineasConCabecera(ruta, "partners file", kPrimera, kCabecera) {}
+    using LineasConCabecera::Linea;
 
     FicheroCompaneros Fin() {
-        if (estado_ != kFilas)
-            throw ErrorFatal("", ruta_ + ": the file ends at line " + std::to_string(n_) + ", before the row \"" +
-                                     Visible(kCabecera) + "\"; it is no partners file");
+        ExigirFilas();
         if (!f_.maximos.empty() && f_.maximos.back().maximos.size() != Completa())
             throw ErrorFatal("", ruta_ + ": variable " + std::to_string(f_.maximos.back().variable) +
                                      " lacks its row of group " + std::to_string(Grupo()) + ", permutation " +
                                      std::to_string(Permutacion()) + " (the file ends at line " +
                                      std::to_string(n_) + ")");
+        f_.entradas = std::move(entradas_);
         return std::move(f_);
     }
 
 private:
-    enum Estado { kInicio, kN, kSemilla, kEntradas, kFilas };
-
-    static std::string Visible(std::string_view l) {
-        std::string r(l);
-        for (std::size_t i; (i = r.find('\t')) != std::string::npos;) r.replace(i, 1, "<TAB>");
-        return r;
+    // "# permutations: N", then "# seed: S".
+    bool Propia(std::string_view l) override {
+        if (!leidaN_) {
+            const std::uint64_t n = Numero(l, "# permutations: ");
+            if (n < static_cast<std::uint64_t>(kMinPermutacionesCompaneros))
+                Fallar(std::to_string(n) + " permutations, fewer than the " +
+                       std::to_string(kMinPermutacionesCompaneros) + " the test needs");
+            if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+                Fallar(std::to_string(n) + " permutations, more than 2147483647");
+            f_.permutaciones = static_cast<std::int32_t>(n);
+            leidaN_ = true;
+            return true;
+        }
+        f_.semilla = Numero(l, "# seed: ");
+        return false;
     }
+
     std::size_t Completa() const { return 3 * static_cast<std::size_t>(f_.permutaciones); }
     // Group and permutation of the next row of the last variable.
     std::uint64_t Grupo() const { return f_.maximos.back().maximos.size() / f_.permutaciones + 1; }
     std::uint64_t Permutacion() const { return f_.maximos.back().maximos.size() % f_.permutaciones + 1; }
 
-    void Fila(std::string_view l) {
+    void Fila(std::string_view l) override {
         std::string_view campos[4];
         std::size_t n = 0;  // fields of the line
         for (std::string_view resto = l;; ++n) {
@@ -112,7 +90,7 @@ private:
         f_.maximos.back().maximos.push_back(*t);
     }
 
-    Estado estado_ = kInicio;
+    bool leidaN_ = false;
     FicheroCompaneros f_;
 };
 
@@ -141,23 +119,10 @@ void EscribirCompaneros(const std::string& ruta, const FicheroCompaneros& f) {
 }
 
 FicheroCompaneros LeerCompaneros(std::string_view texto, const std::string& ruta) {
-    Lector lector(ruta);
-    while (!texto.empty()) {
-        const std::size_t fin = texto.find('\n');
-        lector.Linea(texto.substr(0, fin));
-        texto.remove_prefix(fin == std::string_view::npos ? texto.size() : fin + 1);
-    }
-    return lector.Fin();
+    return LeerTextoCon<Lector>(texto, ruta);
 }
 
-FicheroCompaneros LeerFicheroCompaneros(const std::string& ruta) {
-    LectorLineas lineas(ruta, LecturaAcotada(kMaxLineaLista));
-    if (!lineas.Abierto()) throw ErrorFatal("", "cannot open " + ruta + ": " + lineas.Razon());
-    Lector lector(ruta);
-    std::string_view l;
-    while (lineas.Siguiente(l)) lector.Linea(l);
-    return lector.Fin();
-}
+FicheroCompaneros LeerFicheroCompaneros(const std::string& ruta) { return LeerFicheroCon<Lector>(ruta); }
 
 const MaximosCompanero* BuscarCompanero(const FicheroCompaneros& f, std::int32_t v) {
     const auto it = std::lower_bound(f.maximos.begin(), f.maximos.end(), v,

@@ -7,7 +7,7 @@
 #include "escaneo/ContadorPrefijo.h"
 #include "escaneo/DecisionZ.h"
 #include "escaneo/Evaluador.h"
-#include "escaneo/TestZ.h"
+#include "estadistica/TestZ.h"
 #include "escaneo/nucleos/Nucleos.h"
 
 namespace trvx {

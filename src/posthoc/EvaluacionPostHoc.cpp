@@ -1,6 +1,6 @@
 #include "posthoc/EvaluacionPostHoc.h"
 
-#include "escaneo/TestZ.h"
+#include "estadistica/TestZ.h"
 
 namespace trvx {
 

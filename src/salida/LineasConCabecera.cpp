@@ -8,8 +8,32 @@
 
 namespace trvx {
 
-LineasConCabecera::LineasConCabecera(std::string ruta, std::string tipo)
-    : ruta_(std::move(ruta)), tipo_(std::move(tipo)) {}
+LineasConCabecera::LineasConCabecera(std::string ruta, std::string tipo, std::string_view primera,
+                                     std::string_view cabecera)
+    : ruta_(std::move(ruta)), tipo_(std::move(tipo)), primera_(primera), cabecera_(cabecera) {}
+
+void LineasConCabecera::Linea(std::string_view l) {
+    ++n_;
+    switch (parte_) {
+        case kLaPrimera:
+            if (l != primera_) Fallar("the first line is not \"" + std::string(primera_) + "\"");
+            parte_ = kPropias;
+            break;
+        case kPropias:
+            if (!Propia(l)) parte_ = kEntradas;
+            break;
+        case kEntradas:
+            // The row header ends the fingerprint once it has a line.
+            if (l == cabecera_ && !entradas_.empty())
+                parte_ = kFilas;
+            else
+                entradas_.emplace_back(Tras(l, "# input "));
+            break;
+        case kFilas:
+            Fila(l);
+            break;
+    }
+}
 
 void LineasConCabecera::Fallar(const std::string& que) const {
     throw ErrorFatal("", ruta_ + " line " + std::to_string(n_) + ": " + que + "; it is no " + tipo_);
@@ -35,11 +59,12 @@ std::uint64_t LineasConCabecera::Numero(std::string_view l, std::string_view pre
     return *v;
 }
 
-bool LineasConCabecera::Entrada(std::string_view l, std::string_view cabecera,
-                                std::vector<std::string>& entradas) const {
-    if (l == cabecera && !entradas.empty()) return true;
-    entradas.emplace_back(Tras(l, "# input "));
-    return false;
+void LineasConCabecera::ExigirFilas() const {
+    if (parte_ == kFilas) return;
+    std::string visible(cabecera_);
+    for (std::size_t i; (i = visible.find('\t')) != std::string::npos;) visible.replace(i, 1, "<TAB>");
+    throw ErrorFatal("", ruta_ + ": the file ends at line " + std::to_string(n_) + ", before the row \"" + visible +
+                             "\"; it is no " + tipo_);
 }
 
 }  // namespace trvx

@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "datos/TablaGenotipos.h"
-#include "escaneo/Registros.h"
-#include "escaneo/TestZ.h"
+#include "estadistica/ConteosTest.h"
+#include "estadistica/TestZ.h"
 
 namespace trvx {
 

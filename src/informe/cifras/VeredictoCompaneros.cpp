@@ -1,0 +1,136 @@
+#include "informe/cifras/VeredictoCompaneros.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "informe/cifras/VariablesInforme.h"
+#include "salida/FormatoNumerico.h"
+
+namespace trvx {
+
+namespace {
+
+constexpr std::size_t kNombrados = 10;  // variants named among those explained by their own effect
+
+std::string TextoG(double v) {
+    char buf[kMaxTextoNumero];
+    return std::string(buf, EscribirG(buf, v));
+}
+
+std::string Filas(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " row" : " rows"); }
+
+bool Mas5(double p) { return !std::isnan(p) && p > 0.05; }
+double Mayor(const FilaVeredicto& f) { return std::max(f.pDado[0], f.pDado[1]); }
+
+// "rs7 (622 rows), rs9 (3 rows)": the variants whose own effect explains
+// their rows, most rows first.
+std::string Explicadas(const DatosVeredicto& d) {
+    std::map<std::int32_t, std::pair<std::uint64_t, std::size_t>> cuenta;  // v -> rows, first place
+    for (std::size_t i = 0; i < d.probadas.size(); ++i)
+        for (std::size_t k = 0; k < 2; ++k)
+            if (Mas5(d.probadas[i].pDado[k])) {
+                auto& c = cuenta.try_emplace(d.probadas[i].v[k], 0, i).first->second;
+                ++c.first;
+            }
+    std::vector<std::pair<std::int32_t, std::pair<std::uint64_t, std::size_t>>> orden(cuenta.begin(), cuenta.end());
+    std::sort(orden.begin(), orden.end(), [](const auto& a, const auto& b) {
+        return a.second.first != b.second.first ? a.second.first > b.second.first : a.second.second < b.second.second;
+    });
+    std::string r;
+    for (std::size_t i = 0; i < orden.size() && i < kNombrados; ++i)
+        r += (i > 0 ? ", " : "") + d.nombre(orden[i].first) + " (" + Filas(orden[i].second.first) + ")";
+    if (orden.size() > kNombrados)
+        r += " and " + std::to_string(orden.size() - kNombrados) + " more variants";
+    return r;
+}
+
+// The rows of beyond <= 0.05: the two kinds of the last sentence.
+std::string MasAlla(const std::vector<const FilaVeredicto*>& mas) {
+    const FilaVeredicto* solos = nullptr;
+    const FilaVeredicto* otras = nullptr;
+    std::uint64_t nSolos = 0;
+    for (const FilaVeredicto* f : mas) {
+        if (f->solos) {
+            ++nSolos;
+            if (!solos) solos = f;
+        } else if (!otras) {
+            otras = f;
+        }
+    }
+    const std::uint64_t nOtras = mas.size() - nSolos;
+    std::string r = "Of these, ";
+    if (nSolos > 0)
+        r += Filas(nSolos) + (nSolos == 1 ? " is" : " are") +
+             " two single-variable effects together (each variant reaches the threshold alone in every study), "
+             "the strongest " + solos->etiqueta;
+    if (nSolos > 0 && nOtras > 0) r += "; ";
+    if (nOtras > 0)
+        r += Filas(nOtras) + (nOtras == 1 ? " is" : " are") + " not explained by either variable alone" +
+             (nOtras == mas.size() ? std::string() : ", the strongest " + otras->etiqueta);
+    return r + ".";
+}
+
+}  // namespace
+
+std::vector<std::string> RedactarVeredicto(const DatosVeredicto& d) {
+    std::vector<std::string> r;
+    const std::string nivel = "the family-wise 5% level (" + d.criterio + " <= 0.05)";
+    const std::string sinPrueba = "The partner test was not run: " + d.orden +
+                                  " tells for every significant row whether it is more than the effect of one of "
+                                  "its variants.";
+    if (d.significativas == 0) {
+        r.push_back("Nothing in this run is significant: no row reaches " + nivel + ".");
+        if (!d.ejecutada) r.push_back(sinPrueba);
+        return r;
+    }
+    r.push_back(Filas(d.significativas) + (d.significativas == 1 ? " reaches " : " reach ") + nivel + ".");
+    if (!d.ejecutada) {
+        r.push_back(sinPrueba);
+        return r;
+    }
+    std::vector<const FilaVeredicto*> mas;
+    for (const FilaVeredicto& f : d.probadas)
+        if (Mayor(f) <= 0.05) mas.push_back(&f);
+    std::string s = "Of those, ";
+    if (mas.empty())
+        s += "none has beyond <= 0.05 (no row is stronger than one of its variants makes with any partner by chance)";
+    else
+        s += Filas(mas.size()) + (mas.size() == 1 ? " has" : " have") +
+             " beyond <= 0.05 (stronger than either variant makes with any partner by chance), the strongest " +
+             mas.front()->etiqueta + " (beyond " + TextoG(Mayor(*mas.front())) + ")";
+    const std::uint64_t sinProbar = d.significativas - d.probadas.size();
+    if (sinProbar > 0) s += "; " + Filas(sinProbar) + " not tested";
+    r.push_back(s + ".");
+    const std::string explicadas = Explicadas(d);
+    if (!explicadas.empty())
+        r.push_back("Explained by a variant's own effect (p_given > 0.05): " + explicadas + ".");
+    if (!mas.empty()) r.push_back(MasAlla(mas));
+    return r;
+}
+
+bool AlcanzaSolo(const CorridaInforme& c, const AlmacenGenotipos& tablas, std::int32_t v, int g) {
+    for (std::int32_t s = 1; s <= c.p.intNumEstudios; ++s)
+        if (!(Z2Propios(c, tablas, v, s)[static_cast<std::size_t>(g - 1)] >= c.p.dblUmbralZ2)) return false;
+    return true;
+}
+
+std::vector<FilaVeredicto> FilasVeredicto(const std::vector<FilaInforme>& filas, const SeleccionCompaneros& sel,
+                                          const FigurasCompaneros& fig,
+                                          const std::function<std::string(const FilaInforme&)>& etiqueta,
+                                          const std::function<bool(std::int32_t v, int g)>& solo) {
+    std::vector<FilaVeredicto> r;
+    for (const std::size_t i : sel.filas) {
+        const FilaInforme& f = filas[i];
+        FilaVeredicto x;
+        x.pDado = fig.PDado(f);
+        if (std::isnan(x.pDado[0]) || std::isnan(x.pDado[1])) continue;
+        x.etiqueta = etiqueta(f);
+        x.v = {f.X[0], f.X[1]};
+        x.solos = Mayor(x) <= 0.05 && solo(f.X[0], f.G[0]) && solo(f.X[1], f.G[1]);
+        r.push_back(std::move(x));
+    }
+    return r;
+}
+
+}  // namespace trvx

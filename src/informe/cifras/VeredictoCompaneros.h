@@ -1,0 +1,50 @@
+#pragma once
+// The verdict at the top of a pair scan's report.html: in plain words, how
+// many rows are family-wise significant, how many of them the partner test
+// finds beyond a single-variable effect (the strongest named), which
+// variants' own effects explain their rows, and which of the rest are two
+// single-variable effects together; or that the test was not run, and how
+// to run it.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "datos/AlmacenGenotipos.h"
+#include "informe/cifras/CompanerosInforme.h"
+#include "informe/corrida/CorridaInforme.h"
+
+namespace trvx {
+
+struct FilaVeredicto {
+    std::string etiqueta;           // the row as the picture names it
+    std::array<std::int32_t, 2> v{};  // its variables
+    std::array<double, 2> pDado{};    // p_given_1, p_given_2
+    // Each member, its own group alone, reaches the run's threshold in every study.
+    bool solos = false;
+};
+
+struct DatosVeredicto {
+    std::string criterio;              // "p_fwer" or "p_bonferroni"
+    std::uint64_t significativas = 0;  // family-wise significant rows the report keeps
+    bool ejecutada = false;            // partners.tsv was there
+    std::vector<FilaVeredicto> probadas;  // significant rows with both figures, strongest first
+    std::function<std::string(std::int32_t)> nombre;  // a variable's id
+    std::string orden;                 // the command that runs the test
+};
+
+// The paragraph's sentences.
+std::vector<std::string> RedactarVeredicto(const DatosVeredicto& d);
+
+// True when variable v's group g alone reaches the run's threshold (Z2 >=
+// line 12, the Z test the single-variable scan applies) in every study.
+bool AlcanzaSolo(const CorridaInforme& c, const AlmacenGenotipos& tablas, std::int32_t v, int g);
+
+// The tested rows of `sel` as the verdict reads them; `etiqueta` names a row.
+std::vector<FilaVeredicto> FilasVeredicto(const std::vector<FilaInforme>& filas, const SeleccionCompaneros& sel,
+                                          const FigurasCompaneros& fig,
+                                          const std::function<std::string(const FilaInforme&)>& etiqueta,
+                                          const std::function<bool(std::int32_t v, int g)>& solo);
+
+}  // namespace trvx
