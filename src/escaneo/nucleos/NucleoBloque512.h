@@ -345,33 +345,19 @@ inline bool PositivasSeguras(const ParametrosCriba& p, const LadosBloque& l) {
     return p.k > 0 && l.f.planos == 3 && l.c.planos == 3 && p.T1 >= l.f.individuos && p.T2 >= l.c.individuos;
 }
 
-// Two pair prefixes (3 rows each) against the same block, all nine cells
-// of each counted in one pass over the words: the planes of a word are read
-// once for both (the eighteen accumulators fit the registers). With 3
-// planes their missing counts follow from the cells (DerivarFaltantes).
-// For the whole-word popcount, in one stretch.
-template <class Pop>
-void ContarDosPares512(const LadoBloque& x, const LadoBloque& y, std::int32_t* nx, std::int32_t* ny) {
-    Acumuladores s, t;
-    for (std::size_t i = 0; i < x.palabras; ++i) {
-        SumarSeisFilas<Pop>(s, t, x, {0, 1, 2}, y, {0, 1, 2}, i, LeerPlanos<Pop>(x.bloque + i * 3 * kCarrilesBloque));
-    }
-    s.Guardar<Pop, false>(nx, nullptr, false);
-    t.Guardar<Pop, false>(ny, nullptr, false);
-}
-
-// Whether two prefixes' groups are counted together by ContarDosPares512:
-// on small tables, where counting all nine cells of two prefixes in one
-// pass costs less than deriving a row of each (the calls' fixed costs
-// weigh most); from about 1,000 individuals per group the derived row
-// costs less (BM_Tamanos: at 233 per group 306 to 321 M pairs/s against
-// 252 to 282, at 1,253 102 to 106 against 107 to 112).
-constexpr std::size_t kPalabrasDosPares = 16;
-
+// Whether two pair prefixes' groups are counted together by
+// ContarDosParDerivados512: whole-word counts in one stretch, 3 planes, the
+// same block, and in each prefix three rows that hold an individual and the
+// individuals in none listed. (Counting all nine cells of both instead
+// measured slower at every size, 233 per group included: 305 against 327 M
+// pairs/s in BM_Tamanos.)
 template <class Pop>
 bool CuentanJuntos(const LadoBloque& x, const LadoBloque& y) {
-    return x.palabras <= kPalabrasDosPares && !Pop::kNibbles && x.planos == 3 && y.planos == 3 && x.palabras == y.palabras && x.bloque == y.bloque &&
-           x.palabras <= Pop::kTramo;
+    const auto derivable = [](const LadoBloque& l) {
+        return l.planos == 3 && l.ausentes >= 0 && l.totales && l.ocupadas[0] == 7;
+    };
+    return !Pop::kNibbles && x.palabras == y.palabras && x.bloque == y.bloque && x.palabras <= Pop::kTramo &&
+           derivable(x) && derivable(y);
 }
 
 // Prefix j's counts (in o) into slot k of s, and j as its prefix.
@@ -389,49 +375,51 @@ template <class Pop>
 void ContarPrefijos512(const LadosBloque* lados, const std::uint16_t* validos, int n, int R,
                        const ParametrosCriba& criba, SalidaPrefijos& s) {
     const int celdas = 3 * R;
-    int k = 0, j = 0;
-    if constexpr (!Pop::kNibbles) {
-      if (R == 3) {
-        // Pair prefixes two at a time, counted and screened in buffers of
-        // their own; a prefix with a lane that stays is copied to its slot.
-        alignas(64) std::int32_t A[2][9 * kCarrilesBloque], C[2][9 * kCarrilesBloque];
-        alignas(64) std::uint16_t candidatos[2][9];
-        SalidaBloque o[2];
-        for (int h = 0; h < 2; ++h) {
-            o[h].A = A[h];
-            o[h].C = C[h];
-            o[h].candidatos = candidatos[h];
-        }
-        for (; j + 1 < n; j += 2) {
-            const LadosBloque &x = lados[j], &y = lados[j + 1];
-            if (!CuentanJuntos<Pop>(x.f, y.f) || !CuentanJuntos<Pop>(x.c, y.c)) break;
-            ContarDosPares512<Pop>(x.f, y.f, A[0], A[1]);
-            ContarDosPares512<Pop>(x.c, y.c, C[0], C[1]);
-            for (int h = 0; h < 2; ++h) {
-                DerivarFaltantes(lados[j + h].f, 3, A[h], o[h].nulF);
-                DerivarFaltantes(lados[j + h].c, 3, C[h], o[h].nulC);
-                if (validos[j + h] && CribarPrefijo512(criba, 9, validos[j + h], PositivasSeguras(criba, lados[j + h]), o[h]))
-                    GuardarHueco(o[h], 9, j + h, k++, s);
-            }
-        }
-      }
+    // Pair prefixes two at a time where they allow it, counted and screened
+    // in buffers of their own; a prefix with a lane that stays is copied to
+    // its slot.
+    alignas(64) std::int32_t A[2][9 * kCarrilesBloque], C[2][9 * kCarrilesBloque];
+    alignas(64) std::uint16_t candidatos[2][9];
+    SalidaBloque par[2];
+    for (int h = 0; h < 2; ++h) {
+        par[h].A = A[h];
+        par[h].C = C[h];
+        par[h].candidatos = candidatos[h];
     }
     SalidaBloque o;
-    for (; j < n; ++j) {
-        if (!validos[j]) continue;
-        // Prefix j in slot k, which the next prefix takes again unless a
-        // lane of this one stays.
-        const std::size_t celdasAntes = static_cast<std::size_t>(k) * static_cast<std::size_t>(celdas);
-        o.A = s.A + celdasAntes * kCarrilesBloque;
-        o.C = s.C + celdasAntes * kCarrilesBloque;
-        o.candidatos = s.candidatos + celdasAntes;
-        ContarLado512<Pop>(lados[j].f, R, o.A, o.nulF);
-        ContarLado512<Pop>(lados[j].c, R, o.C, o.nulC);
-        if (!CribarPrefijo512(criba, celdas, validos[j], PositivasSeguras(criba, lados[j]), o)) continue;
-        const std::size_t l = static_cast<std::size_t>(k) * kCarrilesBloque;
-        std::copy(std::begin(o.nulF), std::end(o.nulF), s.nulF + l);
-        std::copy(std::begin(o.nulC), std::end(o.nulC), s.nulC + l);
-        s.prefijos[k++] = j;
+    int k = 0;
+    for (int j = 0; j < n;) {
+        if constexpr (!Pop::kNibbles) {
+            if (R == 3 && j + 1 < n && (validos[j] || validos[j + 1]) &&
+                CuentanJuntos<Pop>(lados[j].f, lados[j + 1].f) && CuentanJuntos<Pop>(lados[j].c, lados[j + 1].c)) {
+                const LadosBloque &x = lados[j], &y = lados[j + 1];
+                ContarDosParDerivados512<Pop>(x.f, y.f, A[0], A[1], par[0].nulF, par[1].nulF);
+                ContarDosParDerivados512<Pop>(x.c, y.c, C[0], C[1], par[0].nulC, par[1].nulC);
+                for (int h = 0; h < 2; ++h)
+                    if (validos[j + h] &&
+                        CribarPrefijo512(criba, 9, validos[j + h], PositivasSeguras(criba, lados[j + h]), par[h]))
+                        GuardarHueco(par[h], 9, j + h, k++, s);
+                j += 2;
+                continue;
+            }
+        }
+        if (validos[j]) {
+            // Prefix j in slot k, which the next prefix takes again unless a
+            // lane of this one stays.
+            const std::size_t celdasAntes = static_cast<std::size_t>(k) * static_cast<std::size_t>(celdas);
+            o.A = s.A + celdasAntes * kCarrilesBloque;
+            o.C = s.C + celdasAntes * kCarrilesBloque;
+            o.candidatos = s.candidatos + celdasAntes;
+            ContarLado512<Pop>(lados[j].f, R, o.A, o.nulF);
+            ContarLado512<Pop>(lados[j].c, R, o.C, o.nulC);
+            if (CribarPrefijo512(criba, celdas, validos[j], PositivasSeguras(criba, lados[j]), o)) {
+                const std::size_t l = static_cast<std::size_t>(k) * kCarrilesBloque;
+                std::copy(std::begin(o.nulF), std::end(o.nulF), s.nulF + l);
+                std::copy(std::begin(o.nulC), std::end(o.nulC), s.nulC + l);
+                s.prefijos[k++] = j;
+            }
+        }
+        ++j;
     }
     s.llenos = k;
 }
