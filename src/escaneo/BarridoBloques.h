@@ -93,7 +93,9 @@ public:
     BarridoBloques Gemelo() const { return BarridoBloques(tablas_, nucleo_, *criterio_); }
     // Decides the cells from now on by `criterio` (same totals and
     // correction, another threshold), its screen included; it must outlive
-    // the sweep's use of it. A sweep may call this from its aprobado.
+    // the sweep's use of it. A sweep may call this from its aprobado; the
+    // passes of the other prefixes against the same block of last
+    // variables may then still be those of the criterion before.
     void FijarCriterio(const CriterioZ& criterio) {
         criterio_ = &criterio;
         criba_ = criterio.Criba();
@@ -133,51 +135,27 @@ public:
     void RecorrerPares(const std::vector<PrefijoBloque>& prefijos, std::int32_t v0, std::int32_t v1,
                        const PrefijoBloque* padre, std::int32_t b0, std::int32_t b1, Aprobado&& aprobado) {
         // The prefixes' sides are made once; only the block changes.
-        const std::size_t m = static_cast<std::size_t>(v1 - v0 + 1);
-        lados_.resize(m);
-        validos_.resize(m);
-        for (std::int32_t v = v0; v <= v1; ++v) {
-            const PrefijoBloque& p = prefijos[static_cast<std::size_t>(v - v0)];
-            lados_[static_cast<std::size_t>(v - v0)] = {p.f.Lado(f_, 0), p.c.Lado(c_, 0)};
-        }
-        const int R = prefijos[0].f.Filas();
+        const int R = PrepararLados(prefijos, v0, v1);
         const bool delPadre = padre && padre->f.Filas() == 3 && R == 9 && f_.Planos() == 3 &&
                               NucleoDerivaDelPadre(nucleo_);
         // All the prefixes against a block in one call, where the kernel
         // has that call and no row is derived from `padre`.
         const bool juntos = !delPadre && nucleoPrefijos_;
-        if (juntos) huecos_.Asegurar(R, m);
+        if (juntos) huecos_.Asegurar(R, static_cast<std::size_t>(v1 - v0 + 1));
         const std::int32_t hasta = b1 < f_.NumBloques() ? b1 : f_.NumBloques();
         for (std::int32_t b = std::max(b0, v0 / TablaEntrelazada::kCarriles); b < hasta; ++b) {
             if (delPadre) ContarPadre(*padre, b);
             // The prefixes with some w > v in this block: v < 16 (b + 1).
             const std::int32_t ultimoV = std::min(v1, (b + 1) * TablaEntrelazada::kCarriles - 1);
-            for (std::int32_t v = v0; v <= ultimoV; ++v) {
-                LadosBloque& l = lados_[static_cast<std::size_t>(v - v0)];
-                l.f.bloque = f_.Bloque(b);
-                l.f.totales = f_.Totales(b);
-                l.c.bloque = c_.Bloque(b);
-                l.c.totales = c_.Totales(b);
-                if (delPadre) {
-                    l.f.celdasPadre = padreA_.data();
-                    l.c.celdasPadre = padreC_.data();
-                }
-                if (juntos)
-                    validos_[static_cast<std::size_t>(v - v0)] = static_cast<std::uint16_t>(Validos(b, v));
-                else
-                    Bloque(l, R, b, v, [&](std::int32_t w, int celda) { aprobado(v, w, celda); });
-            }
-            if (!juntos) continue;
-            nucleoPrefijos_(lados_.data(), validos_.data(), ultimoV - v0 + 1, R, criba_, huecos_.salida);
-            const std::size_t celdas = static_cast<std::size_t>(3 * R);
-            for (int k = 0; k < huecos_.salida.llenos; ++k) {
-                const std::size_t j = static_cast<std::size_t>(k);
-                const std::int32_t v = v0 + huecos_.salida.prefijos[j];
-                Aprobar(huecos_.salida.A + j * celdas * TablaEntrelazada::kCarriles,
-                        huecos_.salida.C + j * celdas * TablaEntrelazada::kCarriles,
-                        huecos_.salida.nulF + j * TablaEntrelazada::kCarriles,
-                        huecos_.salida.nulC + j * TablaEntrelazada::kCarriles, huecos_.salida.candidatos + j * celdas,
-                        R, 0xffffu, b, [&](std::int32_t w, int celda) { aprobado(v, w, celda); });
+            PonerBloque(v0, ultimoV, b, delPadre);
+            if (juntos) {
+                // The passes of all the prefixes against block b, in scan order.
+                PasesJuntos(v0, ultimoV, R, b);
+                for (const PaseJunto& p : pasesJuntos_) aprobado(p.v, p.w, p.celda);
+            } else {
+                for (std::int32_t v = v0; v <= ultimoV; ++v)
+                    Bloque(lados_[static_cast<std::size_t>(v - v0)], R, b, v,
+                           [&](std::int32_t w, int celda) { aprobado(v, w, celda); });
             }
         }
     }
@@ -206,6 +184,22 @@ private:
         Aprobar(salida_.A, salida_.C, salida_.nulF, salida_.nulC, salida_.candidatos, R, Validos(b, ultimo), b,
                 aprobado);
     }
+
+    // The sides of prefixes v0..v1 (prefijos[v - v0]) in lados_, for block 0;
+    // returns their rows.
+    int PrepararLados(const std::vector<PrefijoBloque>& prefijos, std::int32_t v0, std::int32_t v1);
+    // Block b in the sides of prefixes v0..ultimoV, with the first
+    // variable's cells when `delPadre`, and their wanted lanes in validos_.
+    void PonerBloque(std::int32_t v0, std::int32_t ultimoV, std::int32_t b, bool delPadre);
+    // A study-1 pass of a many-prefix call.
+    struct PaseJunto {
+        std::int32_t v, w;
+        int celda;
+    };
+    // The many-prefix kernel call of prefixes v0..ultimoV against block b
+    // (lados_, validos_ set) and the exact test of its candidates: the
+    // passes in pasesJuntos_.
+    void PasesJuntos(std::int32_t v0, std::int32_t ultimoV, int R, std::int32_t b);
 
     // The exact test of the candidate cells of one prefix against block b
     // (lanes of `validos`): aprobado(w, celda) for each pass, lane by lane,
@@ -243,6 +237,7 @@ private:
     std::vector<std::uint16_t> validos_;
     NucleoPrefijos nucleoPrefijos_;
     HuecosPrefijos huecos_;
+    std::vector<PaseJunto> pasesJuntos_;
     SalidaBloque salida_;
     std::vector<std::int32_t> padreA_, padreC_;
     std::vector<std::uint16_t> padreCandidatos_;
