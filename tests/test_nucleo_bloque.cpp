@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Apoyo.h"
@@ -196,7 +197,7 @@ TEST_P(NucleoBloqueVersion, CuentaComoElRecuentoPorIndividuoYCribaComoLaEscalar)
 // versions that have it: every case of kCasos with an odd number of
 // prefixes of its level (so that kernels that take them two at a time also
 // take one alone), random wanted lanes, thresholds that leave candidates,
-// none and all. Against the scalar kernel, prefix by prefix: a prefix is
+// none and all, corrections 0.5 and 0. Against the scalar kernel, prefix by prefix: a prefix is
 // handed back exactly when a wanted lane stays, with the scalar kernel's
 // counts; its candidates hold every wanted lane that FallaSegura does not
 // prove to fail, and only wanted lanes; a wanted lane it drops fails.
@@ -234,8 +235,11 @@ TEST_P(NucleoBloqueVersion, MuchosPrefijosCuentanComoLaEscalarYNoDescartanNingun
         SalidaPrefijos& s = huecos.salida;
         const std::int32_t *A = s.A, *Cc = s.C, *nulF = s.nulF, *nulC = s.nulC;
         const std::uint16_t* cand = s.candidatos;
-        for (const double umbral : {1.0, 10.83, 0.0}) {
-            const CriterioZ criterio(nF, nC, 0.5, umbral);
+        // A correction of 0 leaves cells with a, b, c or d = 0, where the
+        // sign test is needed.
+        for (const auto& [correccion, umbral] :
+             {std::pair{0.5, 1.0}, std::pair{0.5, 10.83}, std::pair{0.5, 0.0}, std::pair{0.0, 1.0}}) {
+            const CriterioZ criterio(nF, nC, correccion, umbral);
             for (std::int32_t b = 0; b < tf.NumBloques(); ++b) {
                 std::vector<LadosBloque> lados;
                 std::vector<std::uint16_t> validos;
@@ -249,7 +253,8 @@ TEST_P(NucleoBloqueVersion, MuchosPrefijosCuentanComoLaEscalarYNoDescartanNingun
                 const std::string donde = std::string(NombreNucleo(tipo)) + " individuals " +
                                           std::to_string(caso.individuos) + " prefix of " +
                                           std::to_string(caso.prefijo) + " block " + std::to_string(b) +
-                                          " threshold " + std::to_string(umbral);
+                                          " correction " + std::to_string(correccion) + " threshold " +
+                                          std::to_string(umbral);
                 ASSERT_GE(s.llenos, 0) << donde;
                 ASSERT_LE(s.llenos, kPrefijos) << donde;
                 int k = 0;
