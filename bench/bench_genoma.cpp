@@ -13,6 +13,9 @@
 // - the single-variable scan of each set, one worker: reading the files and
 //   building the tables, with next to no scan (`carga_todos_s`,
 //   `carga_uno_s`), taken off the scans' times.
+// With N = M (`variables:20000`) all the workers scan the set of the one
+// worker, whose tables the last-level cache holds far better: what the
+// cores keep where little streams from memory.
 // Three rounds, each one worker then all workers, so that the machine's
 // drift from minute to minute weighs on both; `eficiencia` is the median of
 // the rounds' (pairs/s of all workers) / (P x pairs/s of one worker), and
@@ -207,6 +210,7 @@ void BM_Genoma(benchmark::State& state) {
 BENCHMARK(BM_Genoma)
     ->ArgNames({"variables", "casos", "uno"})
     ->Args({100000, 1250, 20000})
+    ->Args({20000, 1250, 20000})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
