@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "control/ErrorFatal.h"
@@ -20,7 +21,7 @@ namespace {
 
 constexpr const char* kCabecera = "trvx checkpoint 1";
 
-std::uint64_t Fnv(std::uint64_t h, const std::string& texto) {
+std::uint64_t Fnv(std::uint64_t h, std::string_view texto) {
     for (unsigned char c : texto) {
         h ^= c;
         h *= 1099511628211ULL;
@@ -150,10 +151,19 @@ std::string HuellaContenido(const std::string& ruta, const char* clase, const st
         throw ErrorFatal("", "cannot take the fingerprint of " + ruta + ": it is not a regular file");
     std::ifstream f(DesdeBase(base, ruta), std::ios::binary);
     if (!f) throw ErrorFatal("", "checkpoint: cannot read " + ruta + " to take its fingerprint");
-    std::ostringstream s;
-    s << f.rdbuf();
-    const std::string t = s.str();
-    return std::string(clase) + " " + std::to_string(t.size()) + " " + Hex(Fnv(kFnvInicio, t)) + " " + ruta + "\n";
+    // Hashed piece by piece (the hash runs byte by byte): a long post-hoc
+    // list or model file is not held in memory, once or twice, for this.
+    std::string trozo(std::size_t{1} << 16, '\0');
+    std::uint64_t h = kFnvInicio, bytes = 0;
+    while (f) {
+        f.read(trozo.data(), static_cast<std::streamsize>(trozo.size()));
+        const auto n = static_cast<std::size_t>(f.gcount());
+        if (n == 0) break;
+        h = Fnv(h, std::string_view(trozo.data(), n));
+        bytes += n;
+    }
+    if (f.bad()) throw ErrorFatal("", "checkpoint: cannot read " + ruta + " to take its fingerprint");
+    return std::string(clase) + " " + std::to_string(bytes) + " " + Hex(h) + " " + ruta + "\n";
 }
 
 std::string HuellaEntradas(const ParametrosEntrada& p, const Configuracion& cfg, const std::string& datosEntrada,
