@@ -166,6 +166,7 @@ bool NucleoDerivaDelPadre(NucleoBloque n) {
 NucleoPrefijos NucleoPrefijosDe(NucleoBloque n) {
 #if defined(__x86_64__)
     if (n == &ContarBloqueAvx512Vpopcnt) return &ContarPrefijosAvx512Vpopcnt;
+    if (n == &ContarBloqueAvx512Bw) return &ContarPrefijosAvx512Bw;
 #endif
     (void)n;
     return nullptr;

@@ -148,7 +148,9 @@ void ContarBloqueAvx512Vpopcnt(const LadoBloque& f, const LadoBloque& c, int R, 
 // check that path too; not a choice of the scan.
 void ContarBloqueAvx512BwPalabras(const LadoBloque& f, const LadoBloque& c, int R, const ParametrosCriba& criba,
                                   SalidaBloque& s);
-// The many-prefix call of the AVX-512 VPOPCNTDQ version.
+// The many-prefix calls of the 512-bit versions.
+void ContarPrefijosAvx512Bw(const LadosBloque* lados, const std::uint16_t* validos, int n, int R,
+                            const ParametrosCriba& criba, SalidaPrefijos& s);
 void ContarPrefijosAvx512Vpopcnt(const LadosBloque* lados, const std::uint16_t* validos, int n, int R,
                                  const ParametrosCriba& criba, SalidaPrefijos& s);
 void CribarBloqueAvx2(const ParametrosCriba& criba, int celdas, SalidaBloque& s);
