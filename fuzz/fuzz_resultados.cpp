@@ -13,6 +13,7 @@
 #include "informe/cifras/TablaInforme.h"
 #include "informe/corrida/CorridaInforme.h"
 #include "informe/corrida/LectorResultados.h"
+#include "informe/escritura/EscritorTSV.h"
 #include "salida/FicheroSalida.h"
 
 using namespace trvx;
@@ -94,10 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
         FicheroSalida salida;
         fuzz::Exigir(salida.Abrir(dir + "filas.tsv"), "cannot write the rows");
         EscritorTSV t(salida);
-        tabla->EscribirCabecera(t);
+        tabla->Columnas(t);
         t.FinFila();
         for (const FilaInforme& f : clasificacion.Ordenadas()) {
-            tabla->EscribirFila(t, f);
+            tabla->Cifras(t, f);
             t.FinFila();
             for (int i = 0; i < c.K; ++i)
                 fuzz::Exigir(f.X[static_cast<std::size_t>(i)] >= 1 && f.X[static_cast<std::size_t>(i)] <= kVariables,

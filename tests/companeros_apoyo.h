@@ -11,7 +11,9 @@
 // of the two odds: neither variable has an effect of its own. The single
 // effect: the odds are multiplied by `oddsSolo` for the genotype of code
 // `codigoSolo` (3, a homozygote, unless a test says) at variable `solo` (and
-// as much at `otroSolo`).
+// as much at `otroSolo`). With `conjunta`, the interaction multiplies the
+// odds of the carriers of both heterozygotes only: each heterozygote then
+// has an effect of its own on average, half its carriers carrying the other.
 #include <cmath>
 #include <random>
 #include <string>
@@ -29,6 +31,7 @@ struct PlanConjunto {
     unsigned semilla = 1;
     int a = 0, b = 0;  // the interaction's variables; 0: none
     double oddsInteraccion = 5;
+    bool conjunta = false;  // the odds of a and b both heterozygous only
     int solo = 0;  // the single effect's variable; 0: none
     double oddsSolo = 4;
     int otroSolo = 0;  // a second single effect of the same odds; 0: none
@@ -95,7 +98,9 @@ private:
             for (std::size_t v = 0; v < g.size(); ++v)
                 g[v] = 1 + (u(azar) < frecuencia[v]) + (u(azar) < frecuencia[v]);
             double odds = 0.4;
-            if (plan.a > 0 && (G(g, plan.a) == 2) == (G(g, plan.b) == 2)) odds *= plan.oddsInteraccion;
+            if (plan.a > 0 && (plan.conjunta ? G(g, plan.a) == 2 && G(g, plan.b) == 2
+                                             : (G(g, plan.a) == 2) == (G(g, plan.b) == 2)))
+                odds *= plan.oddsInteraccion;
             if (plan.solo > 0 && G(g, plan.solo) == plan.codigoSolo) odds *= plan.oddsSolo;
             if (plan.otroSolo > 0 && G(g, plan.otroSolo) == plan.codigoSolo) odds *= plan.oddsSolo;
             ap::Matriz& grupo = u(azar) < odds / (1 + odds) ? F : C;

@@ -206,7 +206,7 @@ std::string FaltaNavegador() {
     return "";
 }
 
-Navegador::Navegador() {
+Navegador::Navegador(int ancho, int alto) {
     const std::string chromium = BuscarPrograma("chromium", "TRVX_CHROMIUM").value();
     const std::string driver = BuscarPrograma("chromedriver", "TRVX_CHROMEDRIVER").value();
     puerto_ = PuertoLibre();
@@ -234,7 +234,8 @@ Navegador::Navegador() {
     }
     std::vector<std::string> args = {"--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                                      "--disable-background-networking", "--disable-component-update",
-                                     "--disable-sync", "--window-size=1200,900",
+                                     "--disable-sync",
+                                     "--window-size=" + std::to_string(ancho) + "," + std::to_string(alto),
                                      "--user-data-dir=" + (perfil_ / "perfil")};
     if (::geteuid() == 0) args.push_back("--no-sandbox");
     std::string lista;
@@ -297,6 +298,26 @@ std::string Navegador::Captura() {
         }
     }
     return png;
+}
+
+std::vector<std::string> ColumnasAlAlcance(Navegador& n, int ancho) {
+    const std::string texto = n.Evaluar(
+        "document.getElementById('rows').scrollIntoView();"
+        "var caja = document.querySelector('#results div.tabla'),"
+        "    ancho = Math.min(" + std::to_string(ancho) + ", document.documentElement.clientWidth,"
+        "                     caja.getBoundingClientRect().left + caja.clientLeft + caja.clientWidth),"
+        "    t = document.getElementById('rows'), r = [];"
+        "Array.prototype.forEach.call(t.tHead.rows[0].cells, function (h, c) {"
+        "  var izquierda = h.getBoundingClientRect().left, derecha = h.getBoundingClientRect().right;"
+        "  Array.prototype.forEach.call(t.tBodies, function (b) {"
+        "    derecha = Math.max(derecha, b.rows[0].cells[c].getBoundingClientRect().right); });"
+        "  r.push(h.textContent + (izquierda >= 0 && derecha <= ancho ? ' in' : ' out at ' + derecha + ' of ' + ancho));"
+        "});"
+        "return r.join('\\n');");
+    std::vector<std::string> r;
+    std::istringstream lineas(texto);
+    for (std::string l; std::getline(lineas, l);) r.push_back(l);
+    return r;
 }
 
 }  // namespace navegador_apoyo

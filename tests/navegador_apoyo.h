@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Apoyo.h"
 
@@ -24,8 +25,9 @@ std::string FaltaNavegador();
 class Navegador {
 public:
     // Starts chromedriver on a free port and a headless Chromium session
-    // with a fresh profile; throws std::runtime_error when either fails.
-    Navegador();
+    // with a fresh profile, its window `ancho` x `alto` pixels; throws
+    // std::runtime_error when either fails.
+    explicit Navegador(int ancho = 1200, int alto = 900);
     ~Navegador();
     Navegador(const Navegador&) = delete;
     Navegador& operator=(const Navegador&) = delete;
@@ -48,5 +50,11 @@ private:
     pid_t driver_ = -1;
     std::string sesion_;
 };
+
+// The columns of report.html's rows' table once it is scrolled into view,
+// head by head: "name in" when the head and every cell under it end within
+// what is seen of the table (a screen `ancho` pixels across, less the
+// scroll bars), else "name out at X of Y".
+std::vector<std::string> ColumnasAlAlcance(Navegador& n, int ancho);
 
 }  // namespace navegador_apoyo

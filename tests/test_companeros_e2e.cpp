@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <tuple>
@@ -150,13 +151,16 @@ TEST(CompanerosE2E, APlantedInteractionPassesAndASingleEffectExplainsItsRows) {
         << v;
     EXPECT_NE(v.find("the strongest " + Id(kA) + " AG \xC3\x97 " + Id(kB) + " AG"), std::string::npos) << v;
     EXPECT_NE(v.find(Id(kSolo) + " (" + std::to_string(explicadas) + " rows)"), std::string::npos) << v;
-    EXPECT_NE(v.find("not explained by either variable alone"), std::string::npos) << v;
+    EXPECT_NE(v.find("interaction: stronger than both variants&#39; own effects together (p_add &lt;= 0.05), the "
+                     "strongest " + Id(kA) + " AG \xC3\x97 " + Id(kB) + " AG"),
+              std::string::npos)
+        << v;
     EXPECT_LT(ap::LeerFichero(c.dir / "report.html").find("id=\"verdict\""),
               ap::LeerFichero(c.dir / "report.html").find("id=\"run\""));
 }
 
 // Two variables with effects of their own pass together beyond either: the
-// verdict tells them apart from a row that neither explains.
+// test against the main-effects model tells them apart from an interaction.
 TEST(CompanerosE2E, TwoSingleEffectsTogetherAreNamedAsSuch) {
     PlanConjunto p;
     p.V = 16;
@@ -174,7 +178,7 @@ TEST(CompanerosE2E, TwoSingleEffectsTogetherAreNamedAsSuch) {
     ASSERT_NE(ambas, inf.filas.end());
     EXPECT_EQ(ambas->at("beyond"), "0.05");
     const std::string v = Verdicto(ap::LeerFichero(c.dir / "report.html"));
-    const std::size_t juntas = v.find("two single-variable effects together");
+    const std::size_t juntas = v.find("no more than two single-variable effects together (p_add &gt; 0.05)");
     ASSERT_NE(juntas, std::string::npos) << v;
     const std::string resto = v.substr(juntas);
     EXPECT_NE(resto.find("the strongest " + Id(5) + " AG \xC3\x97 " + Id(9) + " AG"), std::string::npos) << v;
@@ -185,6 +189,7 @@ TEST(CompanerosE2E, TwoSingleEffectsTogetherAreNamedAsSuch) {
 TEST(CompanerosE2E, TheReportsOtherColumnsAndLinesStayAsTheyWere) {
     const ConjuntoCompaneros& c = Plantado();
     std::filesystem::remove(c.dir / "partners.tsv");
+    std::filesystem::remove(c.dir / "additive.tsv");
     ASSERT_EQ(c.Informar().estado, 0);
     const std::string tsv = ap::LeerFichero(c.dir / "report.tsv");
     const std::string variantes = ap::LeerFichero(c.dir / "report-variants.tsv");
@@ -193,8 +198,9 @@ TEST(CompanerosE2E, TheReportsOtherColumnsAndLinesStayAsTheyWere) {
     EXPECT_NE(Verdicto(ap::LeerFichero(c.dir / "report.html")).find("The partner test was not run: trvx report"),
               std::string::npos);
     ASSERT_EQ(c.Informar({"--partners", "19"}).estado, 0);
-    EXPECT_EQ(SinCompaneros(ap::LeerFichero(c.dir / "report.tsv"), {"p_given_1", "p_given_2", "beyond"},
-                            {"# partners.tsv: ", "# p_given_k = ", "# partner figures: "}),
+    EXPECT_EQ(SinCompaneros(ap::LeerFichero(c.dir / "report.tsv"), {"p_given_1", "p_given_2", "beyond", "p_add"},
+                            {"# partners.tsv: ", "# p_given_k = ", "# partner figures: ", "# additive.tsv: ",
+                             "# p_add = ", "# additive figures: "}),
               tsv);
     std::string conVariantes = SinCompaneros(ap::LeerFichero(c.dir / "report-variants.tsv"), {"p_given"},
                                              {"# p_given: "});
@@ -374,4 +380,49 @@ TEST(CompanerosE2E, MisuseIsAUsageErrorAndOtherAnalysesAreRefused) {
             << e.errorEstandar;
         EXPECT_FALSE(ap::Existe(otra.dir / "partners.tsv"));
     }
+}
+
+// Without a run record, a pair report takes no fingerprint of the inputs
+// unless the partner test is asked for or its file is there: a filter
+// control file the report does not read may be gone, as for triples; with
+// --partners the fingerprint is needed and its missing file is named.
+TEST(CompanerosE2E, WithoutThePartnerTestNoInputBeyondTheStudyTablesIsLookedAt) {
+    ap::DirectorioTemporal dir;
+    std::mt19937_64 azar(5);
+    std::vector<ap::Matriz> F, C, CF;
+    for (int s = 0; s < 2; ++s) {
+        F.push_back(ap::MatrizAleatoria(azar, 12, 60));
+        C.push_back(ap::MatrizAleatoria(azar, 12, 60));
+        CF.push_back(ap::MatrizAleatoria(azar, 12, 30));
+    }
+    ap::EscribirEstudios(dir / "entrada", F, C, CF);
+    ap::CrearSubdirectoriosSalida(dir / "salida");
+    ap::Parametros q;
+    q.numVariables = 12;
+    q.orden = 1;
+    q.numEstudios = 2;
+    q.nF = q.nC = 60;
+    q.nCF = 30;
+    q.filtro = 1;
+    q.umbralZ2 = "1";
+    q.rutaEntrada = "entrada";
+    q.rutaSalida = "salida";
+    ap::EscribirFichero(dir / "DatosEntrada.txt", ap::TextoDatosEntrada(q));
+    ASSERT_EQ(ap::EjecutarTrvx(dir.Ruta()).estado, 0);
+    std::filesystem::remove(dir / "salida/trvx-run.log");
+    std::filesystem::remove(dir / "entrada/CF1.txt");
+    const auto informar = [&](const std::vector<std::string>& extra) {
+        std::vector<std::string> args = {"report", dir.Ruta()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return ap::EjecutarTrvxCon(dir.Ruta(), args);
+    };
+    const auto e = informar({});
+    ASSERT_EQ(e.estado, 0) << e.salidaEstandar << e.errorEstandar;
+    EXPECT_EQ(e.errorEstandar, "");
+    ASSERT_FALSE(LeerInforme(dir / "report.tsv").filas.empty()) << "a low threshold leaves rows";
+    EXPECT_FALSE(ap::Existe(dir / "partners.tsv"));
+    const auto p = informar({"--partners", "19"});
+    EXPECT_EQ(p.estado, 1);
+    EXPECT_NE(p.errorEstandar.find("CF1.txt"), std::string::npos) << p.errorEstandar;
+    EXPECT_FALSE(ap::Existe(dir / "partners.tsv"));
 }

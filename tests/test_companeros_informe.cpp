@@ -189,7 +189,7 @@ TEST(FigurasCompaneros, PGivenComparesTheFiguresAsPrintedAndOnlyTheSelectedRowsH
         << lineas[2];
 }
 
-TEST(SeleccionarCompaneros, TheStrongestThousandSignificantRowsAndTheirVariablesOnce) {
+TEST(SeleccionarCompaneros, SignificantRowsStrongestFirstUpToTheMembersLimitAndTheirVariablesOnce) {
     std::vector<trvx::FilaInforme> filas;
     for (std::uint64_t i = 0; i < 1210; ++i)
         filas.push_back(Fila(5000.0 - static_cast<double>(i), i, static_cast<std::int32_t>(1 + i % 7), 1,
@@ -199,15 +199,28 @@ TEST(SeleccionarCompaneros, TheStrongestThousandSignificantRowsAndTheirVariables
     EXPECT_EQ(sel.significativas, 605u);
     ASSERT_EQ(sel.filas.size(), 605u);
     EXPECT_EQ(sel.filas[1], 2u);
+    // With the default limit of 5,000 members every significant row.
     const auto todas = trvx::SeleccionarCompaneros(filas, [](const trvx::FilaInforme&) { return true; });
     EXPECT_EQ(todas.significativas, 1210u);
-    ASSERT_EQ(todas.filas.size(), 1000u);
-    EXPECT_EQ(todas.filas.back(), 999u);
-    // Variables 1..7 and 20..1019, ascending, once each.
-    ASSERT_EQ(todas.miembros.size(), 1007u);
+    ASSERT_EQ(todas.filas.size(), 1210u);
+    // Variables 1..7 and 20..1119, ascending, once each.
+    ASSERT_EQ(todas.miembros.size(), 1107u);
     EXPECT_EQ(todas.miembros[6], 7);
     EXPECT_EQ(todas.miembros[7], 20);
-    EXPECT_EQ(todas.miembros.back(), 1019);
+    EXPECT_EQ(todas.miembros.back(), 1119);
+    // 1,007 members: rows 0..999 (variables 1..7 and 20..1019); row 1000
+    // would add variable 1020, and rows 1100.. hold counted ones again.
+    const auto tope = trvx::SeleccionarCompaneros(filas, [](const trvx::FilaInforme&) { return true; }, 1007);
+    EXPECT_EQ(tope.significativas, 1210u);
+    ASSERT_EQ(tope.filas.size(), 1000u + 110u);
+    EXPECT_EQ(tope.filas[999], 999u);
+    EXPECT_EQ(tope.filas[1000], 1100u);
+    EXPECT_EQ(tope.miembros.size(), 1007u);
+    EXPECT_EQ(tope.miembros.back(), 1019);
+    // One member: no row has a single variable.
+    const auto uno = trvx::SeleccionarCompaneros(filas, [](const trvx::FilaInforme&) { return true; }, 1);
+    EXPECT_TRUE(uno.filas.empty());
+    EXPECT_TRUE(uno.miembros.empty());
 }
 
 TEST(RedactarVeredicto, TheCountsAndNamesOfEveryCase) {
@@ -240,28 +253,37 @@ TEST(RedactarVeredicto, TheCountsAndNamesOfEveryCase) {
     EXPECT_NE(t.find("not run: trvx report run/ --partners 199"), std::string::npos) << t;
 
     // A single-variable effect in four rows, one of them also explained by
-    // its partner; two rows beyond either, one of two effects together;
-    // two significant rows not tested.
+    // its partner; five rows beyond either: two interactions, two of two
+    // effects together, one not tested against the two effects; two
+    // significant rows not tested.
     d.ejecutada = true;
-    const double a = 0.6, b = 1.0 / 20;
-    d.probadas = {{"rs5 AA x rs8 GG", {5, 8}, {a, b}, false}, {"rs5 AA x rs9 TT", {5, 9}, {a, b}, false},
-                  {"rs3 CC x rs4 AG", {3, 4}, {b, b}, true},  {"rs5 AA x rs1 GG", {5, 1}, {a, b}, false},
-                  {"rs6 AA x rs7 CC", {6, 7}, {b, 0.04}, false}, {"rs9 TT x rs5 AA", {9, 5}, {0.2, a}, false},
-                  {"rs2 AA x rs3 CC", {2, 3}, {0.07, 0.5}, false}, {"rs2 AA x rs4 GG", {2, 4}, {b, b}, true},
-                  {"rs11 AG x rs12 GG", {11, 12}, {b, b}, false}, {"rs13 AG x rs14 GG", {13, 14}, {b, b}, true}};
+    const double a = 0.6, b = 1.0 / 20, x = NAN;
+    d.probadas = {{"rs5 AA x rs8 GG", {5, 8}, {a, b}, x, ""},       {"rs5 AA x rs9 TT", {5, 9}, {a, b}, x, ""},
+                  {"rs3 CC x rs4 AG", {3, 4}, {b, b}, 0.3, ""},     {"rs5 AA x rs1 GG", {5, 1}, {a, b}, x, ""},
+                  {"rs6 AA x rs7 CC", {6, 7}, {b, 0.04}, 0.01, ""}, {"rs9 TT x rs5 AA", {9, 5}, {0.2, a}, x, ""},
+                  {"rs2 AA x rs3 CC", {2, 3}, {0.07, 0.5}, x, ""},  {"rs2 AA x rs4 GG", {2, 4}, {b, b}, x, "why"},
+                  {"rs11 AG x rs12 GG", {11, 12}, {b, b}, 0.02, ""}, {"rs13 AG x rs14 GG", {13, 14}, {b, b}, 0.5, ""}};
     t = texto(trvx::RedactarVeredicto(d));
     EXPECT_NE(t.find("Of those, 5 rows have beyond <= 0.05"), std::string::npos) << t;
     EXPECT_NE(t.find("the strongest rs3 CC x rs4 AG (beyond 0.05)"), std::string::npos) << t;
     EXPECT_NE(t.find("2 rows not tested"), std::string::npos) << t;
     EXPECT_NE(t.find("(p_given > 0.05): rs5 (4 rows), rs9 (1 row), rs2 (1 row), rs3 (1 row)."), std::string::npos)
         << t;
-    EXPECT_NE(t.find("3 rows are two single-variable effects together"), std::string::npos) << t;
-    EXPECT_NE(t.find("the strongest rs3 CC x rs4 AG; 2 rows are not explained by either variable alone, the "
-                     "strongest rs6 AA x rs7 CC."),
+    EXPECT_NE(t.find("Of these, 2 rows are interaction: stronger than both variants' own effects together (p_add <= "
+                     "0.05), the strongest rs6 AA x rs7 CC (p_add 0.01); 2 rows are no more than two single-variable "
+                     "effects together (p_add > 0.05), the strongest rs3 CC x rs4 AG (p_add 0.3); 1 row is beyond "
+                     "either variant, not tested against the two effects, the strongest rs2 AA x rs4 GG (why)."),
+              std::string::npos)
+        << t;
+    // One kind alone.
+    d.probadas = {{"rs3 CC x rs4 AG", {3, 4}, {b, b}, 0.05, ""}};
+    t = texto(trvx::RedactarVeredicto(d));
+    EXPECT_NE(t.find("Of these, 1 row is interaction: stronger than both variants' own effects together (p_add <= "
+                     "0.05), the strongest rs3 CC x rs4 AG (p_add 0.05)."),
               std::string::npos)
         << t;
     // None beyond: said so, and no sentence on the kinds.
-    d.probadas = {{"rs5 AA x rs8 GG", {5, 8}, {a, b}, false}};
+    d.probadas = {{"rs5 AA x rs8 GG", {5, 8}, {a, b}, x, ""}};
     d.significativas = 1;
     t = texto(trvx::RedactarVeredicto(d));
     EXPECT_NE(t.find("1 row reaches"), std::string::npos) << t;

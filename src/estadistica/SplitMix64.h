@@ -19,6 +19,9 @@ public:
     // A uniform number strictly inside (0, 1): the output's top 53 bits,
     // centred in their interval.
     double Uniforme() { return (static_cast<double>(Siguiente() >> 11) + 0.5) * 0x1p-53; }
+    // The state: a generator made from Estado() + k * 0x9E3779B97F4A7C15
+    // gives what this one gives after k more numbers.
+    std::uint64_t Estado() const { return estado_; }
 
 private:
     std::uint64_t estado_;

@@ -59,10 +59,24 @@ BarridoCompanero::BarridoCompanero(const PreparadoCompaneros& d)
 void BarridoCompanero::Barrer(std::int32_t v, std::int32_t p0, int m, std::uint64_t semilla, double T[2][3]) {
     if (v != variable_) {
         Estratificar(v);
-        ContarReunido(v);
         variable_ = v;
     }
     for (int k = 0; k < m; ++k) Reetiquetar(v, p0 + k, semilla, r_[k]);
+    BarrerEtiquetados(v, m, T);
+}
+
+void BarridoCompanero::BarrerConCasos(std::int32_t v, int m,
+                                      const std::vector<std::vector<std::uint32_t>>* const casos[2], double T[2][3]) {
+    for (int k = 0; k < m; ++k) r_[k].casos = *casos[k];
+    BarrerEtiquetados(v, m, T);
+}
+
+void BarridoCompanero::BarrerEtiquetados(std::int32_t v, int m, double T[2][3]) {
+    if (v != reunida_) {
+        ContarReunido(v);
+        reunida_ = v;
+    }
+    for (int k = 0; k < m; ++k) Etiquetar(v, r_[k]);
     for (std::int32_t b = 0; b < d_.reunidos[0].NumBloques(); ++b) Bloque(v, b, m);
     for (int k = 0; k < m; ++k)
         for (int g = 0; g < 3; ++g) {
@@ -126,6 +140,13 @@ void BarridoCompanero::Reetiquetar(std::int32_t v, std::int32_t p, std::uint64_t
             for (std::int32_t k = 0; k < estratos_[i].casos[c]; ++k)
                 Poner(casos, baraja_[static_cast<std::size_t>(k)], true);
         }
+    }
+}
+
+void BarridoCompanero::Etiquetar(std::int32_t v, Reetiquetado& r) {
+    for (std::size_t i = 0; i < r.casos.size(); ++i) {
+        const TablaEntrelazada& P = d_.reunidos[i];
+        const std::vector<std::uint32_t>& casos = r.casos[i];
         std::int32_t n = 0;
         for (const std::uint32_t w : casos) n += std::popcount(w);
         // With the code-0 plane stored, the missing row holds everyone

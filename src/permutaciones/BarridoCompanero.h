@@ -49,6 +49,15 @@ public:
     // T(v, g, p0 + k) in T[k][g - 1] for g = 1, 2, 3 and k < m (1 or 2).
     void Barrer(std::int32_t v, std::int32_t p0, int m, std::uint64_t semilla, double T[2][3]);
 
+    // The same sweep of member v under case labels made elsewhere: casos[k]
+    // holds, per study, the mask of its pooled individuals that are cases
+    // in relabelling k (bit q of word q / 32: the case table's column q, or
+    // the control table's column q - nF), in words of the pooled table's
+    // Palabras(); every study must keep its number of cases. T(k, g) in
+    // T[k][g - 1].
+    void BarrerConCasos(std::int32_t v, int m, const std::vector<std::vector<std::uint32_t>>* const casos[2],
+                        double T[2][3]);
+
 private:
     // One study's individuals with data by their code at the member: their
     // positions in the pooled list (j for the case table's column j, nF + j
@@ -80,7 +89,12 @@ private:
 
     void Estratificar(std::int32_t v);
     void ContarReunido(std::int32_t v);
+    // Makes the case labels of relabelling p in r.casos.
     void Reetiquetar(std::int32_t v, std::int32_t p, std::uint64_t semilla, Reetiquetado& r);
+    // Sweeps member v with the case labels of r_[0..m - 1].
+    void BarrerEtiquetados(std::int32_t v, int m, double T[2][3]);
+    // The member's rows over r.casos and the screens' start.
+    void Etiquetar(std::int32_t v, Reetiquetado& r);
     void Bloque(std::int32_t v, std::int32_t b, int m);
     // Counts block b of study s for the relabellings at hand.
     void Contar(std::size_t s, std::int32_t b, int m);
@@ -93,7 +107,8 @@ private:
 
     const PreparadoCompaneros& d_;
     std::vector<Estratos> estratos_;
-    std::int32_t variable_ = 0;  // whose strata and pooled cells those are
+    std::int32_t variable_ = 0;   // whose strata those are
+    std::int32_t reunida_ = 0;    // whose pooled cells those are
     std::vector<std::int32_t> baraja_;
     // Per study, the member's cells over all its pooled individuals, block
     // by block as the kernel writes them (9 x 16 a block), and the lanes'

@@ -1,15 +1,10 @@
 #include "permutaciones/Companeros.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <exception>
 #include <limits>
-#include <mutex>
-#include <thread>
 
 #include "permutaciones/BarridoCompanero.h"
+#include "permutaciones/RepartoBarridos.h"
 
 namespace trvx {
 
@@ -24,85 +19,33 @@ namespace {
 // Variables x permutations dealt to threads. A task is a stretch of one
 // member's permutations, swept two at a time (the last one alone when N is
 // odd): long enough that a thread counts the member's pooled cells for many
-// relabellings, short enough that the threads share the last members. Each
-// task writes its own figures, so nothing depends on the deal.
-class Reparto {
-public:
-    Reparto(const PreparadoCompaneros& d, const std::vector<std::int32_t>& variables, std::int32_t N,
-            std::uint64_t semilla, int hilos, std::vector<MaximosCompanero>& r)
-        : d_(d), variables_(variables), N_(N), semilla_(semilla), r_(r),
-          total_(static_cast<std::uint64_t>(variables.size()) * static_cast<std::uint64_t>(N)),
-          pares_((static_cast<std::uint64_t>(N) + 1) / 2) {
-        const std::uint64_t todos = static_cast<std::uint64_t>(variables.size()) * pares_;
-        tramo_ = std::clamp<std::uint64_t>(todos / (16 * static_cast<std::uint64_t>(hilos)), 1, pares_);
-        porVariable_ = (pares_ + tramo_ - 1) / tramo_;
-        tareas_ = static_cast<std::uint64_t>(variables.size()) * porVariable_;
-    }
-
-    void Ejecutar(int hilos, const std::function<void(std::uint64_t, std::uint64_t)>& progreso) {
-        std::vector<std::jthread> trabajadores;
-        try {
-            vivos_ = hilos;
-            for (int h = 0; h < hilos; ++h) trabajadores.emplace_back([this] { Trabajar(); });
-            std::unique_lock<std::mutex> l(m_);
-            while (vivos_ > 0) {
-                fin_.wait_for(l, std::chrono::milliseconds(100), [this] { return vivos_ == 0; });
-                if (vivos_ == 0 || !progreso) continue;
-                l.unlock();
-                progreso(hechos_.load(std::memory_order_relaxed), total_);
-                l.lock();
-            }
-        } catch (...) {
-            parar_ = true;
-            throw;  // the threads are joined on the way out
+// relabellings, short enough that the threads share the last members.
+void Repartir(const PreparadoCompaneros& d, const std::vector<std::int32_t>& variables, std::int32_t N,
+              std::uint64_t semilla, int hilos, std::vector<MaximosCompanero>& r,
+              const std::function<void(std::uint64_t, std::uint64_t)>& progreso) {
+    const std::uint64_t pares = (static_cast<std::uint64_t>(N) + 1) / 2;
+    const std::uint64_t todos = static_cast<std::uint64_t>(variables.size()) * pares;
+    const std::uint64_t tramo = std::clamp<std::uint64_t>(todos / (16 * static_cast<std::uint64_t>(hilos)), 1, pares);
+    const std::uint64_t porVariable = (pares + tramo - 1) / tramo;
+    const auto tarea = [&](BarridoCompanero& barrido, std::uint64_t t) {
+        const std::size_t i = static_cast<std::size_t>(t / porVariable);
+        const std::uint64_t desde = (t % porVariable) * tramo, hasta = std::min(desde + tramo, pares);
+        std::uint64_t hechos = 0;
+        for (std::uint64_t j = desde; j < hasta; ++j) {
+            const auto p = static_cast<std::int32_t>(2 * j) + 1;
+            const int m = p < N ? 2 : 1;
+            double T[2][3];
+            barrido.Barrer(variables[i], p, m, semilla, T);
+            for (int k = 0; k < m; ++k)
+                for (std::size_t g = 0; g < 3; ++g)
+                    r[i].maximos[g * static_cast<std::size_t>(N) + static_cast<std::size_t>(p - 1 + k)] = T[k][g];
+            hechos += static_cast<std::uint64_t>(m);
         }
-        trabajadores.clear();
-        if (error_) std::rethrow_exception(error_);
-        if (progreso) progreso(total_, total_);
-    }
-
-private:
-    void Trabajar() {
-        try {
-            BarridoCompanero barrido(d_);
-            for (std::uint64_t t; !parar_ && (t = siguiente_.fetch_add(1)) < tareas_;) {
-                const std::size_t i = static_cast<std::size_t>(t / porVariable_);
-                const std::uint64_t desde = (t % porVariable_) * tramo_, hasta = std::min(desde + tramo_, pares_);
-                for (std::uint64_t j = desde; j < hasta && !parar_; ++j) {
-                    const auto p = static_cast<std::int32_t>(2 * j) + 1;
-                    const int m = p < N_ ? 2 : 1;
-                    double T[2][3];
-                    barrido.Barrer(variables_[i], p, m, semilla_, T);
-                    for (int k = 0; k < m; ++k)
-                        for (std::size_t g = 0; g < 3; ++g)
-                            r_[i].maximos[g * static_cast<std::size_t>(N_) + static_cast<std::size_t>(p - 1 + k)] =
-                                T[k][g];
-                    hechos_.fetch_add(static_cast<std::uint64_t>(m), std::memory_order_relaxed);
-                }
-            }
-        } catch (...) {
-            std::lock_guard<std::mutex> l(m_);
-            if (!error_) error_ = std::current_exception();
-            parar_ = true;
-        }
-        std::lock_guard<std::mutex> l(m_);
-        --vivos_;
-        fin_.notify_all();
-    }
-
-    const PreparadoCompaneros& d_;
-    const std::vector<std::int32_t>& variables_;
-    std::int32_t N_;
-    std::uint64_t semilla_;
-    std::vector<MaximosCompanero>& r_;
-    std::uint64_t total_, pares_, tramo_ = 1, porVariable_ = 1, tareas_ = 0;
-    std::atomic<std::uint64_t> siguiente_{0}, hechos_{0};
-    std::atomic<bool> parar_{false};
-    std::mutex m_;
-    std::condition_variable fin_;
-    int vivos_ = 0;
-    std::exception_ptr error_;
-};
+        return hechos;
+    };
+    RepartirBarridos(d, hilos, static_cast<std::uint64_t>(variables.size()) * porVariable,
+                     static_cast<std::uint64_t>(variables.size()) * static_cast<std::uint64_t>(N), tarea, progreso);
+}
 
 }  // namespace
 
@@ -127,8 +70,7 @@ std::vector<MaximosCompanero> CalcularMaximosCompaneros(
     // No more threads than tasks of two relabellings.
     const std::uint64_t pares = miembros * ((static_cast<std::uint64_t>(porVariable) + 1) / 2);
     const auto hilos = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max(procesadores, 1)), pares));
-    Reparto reparto(d, variables, porVariable, semilla, hilos, r);
-    reparto.Ejecutar(hilos, progreso);
+    Repartir(d, variables, porVariable, semilla, hilos, r, progreso);
     return r;
 }
 

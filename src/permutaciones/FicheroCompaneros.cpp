@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "control/ErrorFatal.h"
+#include "permutaciones/UnirOrdenados.h"
 #include "salida/FicheroProvisional.h"
 #include "salida/FormatoNumerico.h"
 #include "salida/LineasConCabecera.h"
@@ -131,16 +132,8 @@ const MaximosCompanero* BuscarCompanero(const FicheroCompaneros& f, std::int32_t
 }
 
 FicheroCompaneros UnirCompaneros(FicheroCompaneros a, FicheroCompaneros b) {
-    std::vector<MaximosCompanero> todos;
-    todos.reserve(a.maximos.size() + b.maximos.size());
-    std::size_t j = 0;
-    for (MaximosCompanero& m : a.maximos) {
-        for (; j < b.maximos.size() && b.maximos[j].variable < m.variable; ++j) todos.push_back(std::move(b.maximos[j]));
-        if (j < b.maximos.size() && b.maximos[j].variable == m.variable) ++j;
-        todos.push_back(std::move(m));
-    }
-    for (; j < b.maximos.size(); ++j) todos.push_back(std::move(b.maximos[j]));
-    a.maximos = std::move(todos);
+    a.maximos = UnirOrdenados(std::move(a.maximos), std::move(b.maximos),
+                              [](const MaximosCompanero& m) { return m.variable; });
     return a;
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "informe/cifras/Clasificacion.h"
 #include "informe/cifras/Permutaciones.h"
+#include "informe/cifras/Significacion.h"
 
 namespace trvx {
 
@@ -99,6 +101,10 @@ std::optional<double> AjusteCola::Nivel(double alfa) const {
         y = a;
     }
     return alcanza(y) && std::isfinite(y) ? std::optional<double>(y) : std::nullopt;
+}
+
+FiguraCola FiguraFila(const AjusteCola& a, const FilaInforme& f, std::int32_t S, double pruebas) {
+    return a.Evaluar(f.clave, ValorPBonferroni(ValorPConjunto(f.clave, S), pruebas));
 }
 
 }  // namespace trvx

@@ -91,4 +91,10 @@ struct NivelCola {
 };
 inline constexpr NivelCola kNivelesCola[3] = {{"5%", 0.05}, {"1%", 0.01}, {"0.1%", 0.001}};
 
+struct FilaInforme;
+
+// The p_fwer_ev of a ranked row of S studies, p_bonferroni taken over
+// `pruebas` genotype groups as its column is.
+FiguraCola FiguraFila(const AjusteCola& a, const FilaInforme& f, std::int32_t S, double pruebas);
+
 }  // namespace trvx

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "control/ErrorFatal.h"
 #include "informe/cifras/Significacion.h"
@@ -36,26 +37,31 @@ bool SignificativaFamilia(double minZ2, std::int32_t S, double pruebas, const Ma
 }
 
 SeleccionCompaneros SeleccionarCompaneros(const std::vector<FilaInforme>& filas,
-                                          const std::function<bool(const FilaInforme&)>& significativa) {
+                                          const std::function<bool(const FilaInforme&)>& significativa,
+                                          std::int64_t maxMiembros) {
     SeleccionCompaneros s;
+    s.maxMiembros = maxMiembros;
+    std::set<std::int32_t> contados;
     for (std::size_t i = 0; i < filas.size(); ++i) {
         if (!significativa(filas[i])) continue;
         ++s.significativas;
-        if (s.filas.size() == kMaxFilasCompaneros) continue;
+        const std::int32_t a = filas[i].X[0], b = filas[i].X[1];
+        const auto nuevos = static_cast<std::int64_t>(!contados.count(a)) + (a != b && !contados.count(b));
+        if (static_cast<std::int64_t>(contados.size()) + nuevos > maxMiembros) continue;
         s.filas.push_back(i);
-        s.miembros.push_back(filas[i].X[0]);
-        s.miembros.push_back(filas[i].X[1]);
+        contados.insert(a);
+        contados.insert(b);
     }
-    std::sort(s.miembros.begin(), s.miembros.end());
-    s.miembros.erase(std::unique(s.miembros.begin(), s.miembros.end()), s.miembros.end());
+    s.miembros.assign(contados.begin(), contados.end());
     return s;
 }
 
 std::optional<FicheroCompaneros> PrepararCompaneros(const std::string& ruta, const std::vector<std::string>& huella,
                                                     const std::vector<std::int32_t>& miembros,
                                                     const OpcionesCompaneros& o, const CalculoCompaneros& calcular,
-                                                    std::string& aviso) {
+                                                    std::string& aviso, bool* deNuevo) {
     aviso.clear();
+    if (deNuevo) *deNuevo = false;
     const bool presente = PresenteEnCorrida(ruta);
     if (o.permutaciones == 0) {
         if (!presente) return std::nullopt;
@@ -76,6 +82,7 @@ std::optional<FicheroCompaneros> PrepararCompaneros(const std::string& ruta, con
             aviso = ruta + " was of " + Corrida(f.permutaciones, f.semilla) + "; built afresh";
         else
             antes = std::move(f);
+        if (deNuevo) *deNuevo = !antes;
     }
     FicheroCompaneros nuevo;
     nuevo.permutaciones = o.permutaciones;
@@ -167,8 +174,9 @@ std::vector<std::string> LineasCompaneros(const FigurasCompaneros& fig, const Se
                          " <= 0.05) have them; NA in the rows that are not significant";
     const std::uint64_t pasadas = sel.significativas - sel.filas.size();
     if (pasadas > 0)
-        cuenta += ", in " + Plural(pasadas, "significant row", "significant rows") + " past the strongest " +
-                  std::to_string(kMaxFilasCompaneros);
+        cuenta += ", in " + Plural(pasadas, "significant row", "significant rows") + " whose variables would take the " +
+                  "members past " + std::to_string(sel.maxMiembros) + " (trvx report " + dir + " --partners " + N +
+                  " --partners-members " + std::to_string(sel.miembros.size() + 2 * pasadas) + " adds them)";
     if (fig.Incompletas() > 0)
         cuenta += ", in " + Plural(fig.Incompletas(), "row", "rows") +
                   " whose variables partners.tsv lacks (trvx report " + dir + " --partners " + N + " --seed " +

@@ -5,9 +5,12 @@
 //
 // Only family-wise significant rows get figures (p_fwer <= 0.05 with the
 // run's permutations, else p_bonferroni <= 0.05, both as printed), of the
-// rows the report keeps, at most the 1,000 strongest: a chance row is the
-// strongest partner of its own variables too, so on a null set nearly every
-// strong row would get a small p_given. A member is a variable and group of
+// rows the report keeps: a chance row is the strongest partner of its own
+// variables too, so on a null set nearly every strong row would get a small
+// p_given. The sweeps cost by distinct variable, so the limit is one of
+// member variables (--partners-members M): the rows taken strongest first,
+// a row whose variables would take the count past M gets no figures, and a
+// later row whose variables are already counted still does. A member is a variable and group of
 // such a row. For member (v, g) of a row whose min_Z2 is x,
 //   p_given = (1 + #{p : T(v, g, p) >= x}) / (N + 1),
 // both sides compared as printed, exactly as p_fwer compares its maxima;
@@ -27,13 +30,18 @@
 
 namespace trvx {
 
-// Significant rows that get figures at most, the strongest first.
-inline constexpr std::size_t kMaxFilasCompaneros = 1000;
+// Member variables swept at most (--partners-members).
+inline constexpr std::int64_t kMiembrosCompaneros = 5000;
+// Rows beyond either variant tested against the main-effects model at most,
+// the strongest first (--additive-rows).
+inline constexpr std::int64_t kFilasAditivo = 1000;
 
 struct OpcionesCompaneros {
     std::int32_t permutaciones = 0;  // --partners N; 0 when not given
     std::uint64_t semilla = 1;       // --seed
     int procesadores = 0;            // --max-workers; 0: the processors this process may run on
+    std::int64_t miembros = kMiembrosCompaneros;  // --partners-members
+    std::int64_t filasAditivo = kFilasAditivo;    // --additive-rows
 };
 
 // True when a row of this weakest-study figure is family-wise significant:
@@ -46,10 +54,13 @@ struct SeleccionCompaneros {
     std::vector<std::size_t> filas;      // places in the ranked rows, strongest first
     std::uint64_t significativas = 0;    // family-wise significant rows among those the report keeps
     std::vector<std::int32_t> miembros;  // the variables of `filas`, ascending, each once
+    std::int64_t maxMiembros = 0;        // the limit they were taken under
 };
-// `filas` ranked, strongest first; `significativa` tells a row's verdict.
+// `filas` ranked, strongest first; `significativa` tells a row's verdict;
+// at most `maxMiembros` member variables.
 SeleccionCompaneros SeleccionarCompaneros(const std::vector<FilaInforme>& filas,
-                                          const std::function<bool(const FilaInforme&)>& significativa);
+                                          const std::function<bool(const FilaInforme&)>& significativa,
+                                          std::int64_t maxMiembros = kMiembrosCompaneros);
 
 // The figures of `variables` (ascending, distinct): the sweeps, or a test's.
 using CalculoCompaneros =
@@ -59,14 +70,15 @@ using CalculoCompaneros =
 // fingerprint of the run's inputs. With --partners N (o.permutaciones > 0):
 // a file of the same N, seed and inputs gets the members it lacks, computed
 // by `calcular`, and is written again as one run over all would write it;
-// any other file is built afresh from the members, and `aviso` says why.
+// any other file is built afresh from the members, and `aviso` says why
+// (and `deNuevo`, when given, is set).
 // Without --partners the file is read when present; nullopt when absent.
 // Throws ErrorFatal naming the file when it is malformed or, without
 // --partners, belongs to other inputs.
 std::optional<FicheroCompaneros> PrepararCompaneros(const std::string& ruta, const std::vector<std::string>& huella,
                                                     const std::vector<std::int32_t>& miembros,
                                                     const OpcionesCompaneros& o, const CalculoCompaneros& calcular,
-                                                    std::string& aviso);
+                                                    std::string& aviso, bool* deNuevo = nullptr);
 
 // What partners.tsv makes of the selected rows.
 class FigurasCompaneros {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "informe/corrida/CorridaInforme.h"
-#include "permutaciones/FicheroPermutaciones.h"
+#include "informe/corrida/PermutacionesCorrida.h"
 
 namespace trvx {
 
@@ -61,16 +61,8 @@ double FiguraImpresa(double x);
 double SiguienteFiguraImpresa(double t);
 double AnteriorFiguraImpresa(double t);
 
-// The fingerprint of the inputs that a batch run in c.dir takes, one line
-// each: what the "# input" lines of the files made from the run hold.
-std::vector<std::string> HuellaCorrida(const CorridaInforme& c);
-
-// The permutations of the run in c.dir: permutations.tsv, or without it every
-// part file of one split run; nullopt when there is none. Throws ErrorFatal
-// naming the file when it belongs to other inputs (its fingerprint is not the
-// one a batch run in c.dir takes), when a part is missing or parts of
-// different runs are mixed, when a file is malformed, and when the run is not
-// the hard kind of the combination scan.
+// The permutations of the run in c.dir (see LeerPermutacionesCorrida),
+// nullopt when there is none, as the rows' figures use them.
 std::optional<MaximosPermutados> CargarPermutaciones(const CorridaInforme& c);
 
 }  // namespace trvx

@@ -1,31 +1,56 @@
 #include "informe/cifras/PruebaCompaneros.h"
 
+#include <cmath>
 #include <cstdio>
+#include <set>
 #include <limits>
 
 #include "control/OpcionesLote.h"
 #include "control/Trabajadores.h"
 #include "informe/cifras/Permutaciones.h"
+#include "permutaciones/Aditivo.h"
 #include "informe/cifras/VeredictoCompaneros.h"
 
 namespace trvx {
 
+namespace {
+
+TablasCompaneros LecturaCompaneros(const CorridaInforme& c, const AlmacenGenotipos& tablas) {
+    TablasCompaneros t;
+    t.tablas = &tablas;
+    t.T1 = static_cast<double>(c.p.lngNumIndividuosF);
+    t.T2 = static_cast<double>(c.p.lngNumIndividuosC);
+    t.correccion = c.p.dblCorreccion;
+    return t;
+}
+
+int Hilos(const OpcionesCompaneros& o) { return o.procesadores > 0 ? o.procesadores : ProcesadoresDisponibles(); }
+
+// The progress line of the sweeps named `que`.
+std::function<void(std::uint64_t, std::uint64_t)> Progreso(LineaProgreso& linea, const char* que) {
+    return [&linea, que](std::uint64_t hechos, std::uint64_t total) {
+        if (linea.Toca())
+            linea.Mostrar(hechos, total,
+                          std::string(que) + ": " + std::to_string(hechos) + " of " + std::to_string(total) + " sweeps, ");
+    };
+}
+
+CalculoAditivo BarridosAditivo(const CorridaInforme& c, const AlmacenGenotipos& tablas, const OpcionesCompaneros& o) {
+    return [&c, &tablas, o](const std::vector<std::array<std::int32_t, 2>>& pares) {
+        LineaProgreso linea;
+        return CalcularAditivo(LecturaCompaneros(c, tablas), pares, o.permutaciones, o.semilla, Hilos(o),
+                               Progreso(linea, "additive"));
+    };
+}
+
+}  // namespace
+
 CalculoCompaneros BarridosCompaneros(const CorridaInforme& c, const AlmacenGenotipos& tablas,
                                      const OpcionesCompaneros& o) {
     return [&c, &tablas, o](const std::vector<std::int32_t>& variables) {
-        TablasCompaneros t;
-        t.tablas = &tablas;
-        t.T1 = static_cast<double>(c.p.lngNumIndividuosF);
-        t.T2 = static_cast<double>(c.p.lngNumIndividuosC);
-        t.correccion = c.p.dblCorreccion;
         LineaProgreso linea;
-        return CalcularMaximosCompaneros(
-            t, variables, o.permutaciones, o.semilla, o.procesadores > 0 ? o.procesadores : ProcesadoresDisponibles(),
-            [&linea](std::uint64_t hechos, std::uint64_t total) {
-                if (linea.Toca())
-                    linea.Mostrar(hechos, total,
-                                  "partners: " + std::to_string(hechos) + " of " + std::to_string(total) + " sweeps, ");
-            });
+        return CalcularMaximosCompaneros(LecturaCompaneros(c, tablas), variables, o.permutaciones, o.semilla, Hilos(o),
+                                         Progreso(linea, "partners"));
     };
 }
 
@@ -49,6 +74,17 @@ OpcionesCompaneros LeerOpcionesCompaneros(const ArgumentosOrden& a, const std::s
             throw ErrorUso("--max-workers takes a whole number of at least 1, not \"" + *m + "\"", uso);
         o.procesadores = static_cast<int>(*v);
     }
+    const auto contar = [&](const char* nombre, std::int64_t& valor) {
+        const auto m = a.Valor(nombre);
+        if (!m) return;
+        if (o.permutaciones == 0) throw ErrorUso(std::string("--") + nombre + " goes with --partners", uso);
+        const auto v = TextoAEntero(*m);
+        if (!v || *v < 1 || *v > kMax)
+            throw ErrorUso(std::string("--") + nombre + " takes a whole number of at least 1, not \"" + *m + "\"", uso);
+        valor = *v;
+    };
+    contar("partners-members", o.miembros);
+    contar("additive-rows", o.filasAditivo);
     return o;
 }
 
@@ -62,22 +98,51 @@ ParteCompaneros PruebaCompaneros(const CorridaInforme& c, const AlmacenGenotipos
                                  const CatalogoVariables& catalogo) {
     ParteCompaneros r;
     r.seleccion = SeleccionarCompaneros(
-        filas, [&](const FilaInforme& f) { return SignificativaFamilia(f.clave, c.p.intNumEstudios, pr.pruebas, perm); });
+        filas, [&](const FilaInforme& f) { return SignificativaFamilia(f.clave, c.p.intNumEstudios, pr.pruebas, perm); },
+        o.miembros);
     std::string aviso;
+    // The inputs' fingerprint is taken only for a partners file that is
+    // there or asked for: without either, the report reads no input beyond
+    // the study tables, as for any other analysis.
+    const std::string ruta = c.dir + "partners.tsv";
+    const std::vector<std::string> huella =
+        o.permutaciones > 0 || PresenteEnCorrida(ruta) ? HuellaCorrida(c) : std::vector<std::string>();
+    bool deNuevo = false;
     const std::optional<FicheroCompaneros> fichero = PrepararCompaneros(
-        c.dir + "partners.tsv", HuellaCorrida(c), r.seleccion.miembros, o, BarridosCompaneros(c, tablas, o), aviso);
+        ruta, huella, r.seleccion.miembros, o, BarridosCompaneros(c, tablas, o), aviso, &deNuevo);
     if (!aviso.empty()) std::printf("%s\n", aviso.c_str());
+    std::optional<FicheroAditivo> aditivo;
+    if (fichero) {
+        r.figuras.emplace(*fichero, filas, r.seleccion);
+        r.seleccionAditivo = SeleccionarAditivo(filas, r.seleccion, *r.figuras, o.filasAditivo);
+        aditivo = PrepararAditivo(c.dir + "additive.tsv", huella, r.seleccionAditivo.pares, o, deNuevo,
+                                  BarridosAditivo(c, tablas, o), aviso);
+        if (!aviso.empty()) std::printf("%s\n", aviso.c_str());
+        r.aditivo.emplace(aditivo ? &*aditivo : nullptr, filas, r.seleccionAditivo);
+    }
     DatosVeredicto d;
     d.criterio = perm ? "p_fwer" : "p_bonferroni";
     d.significativas = r.seleccion.significativas;
     d.nombre = [&](std::int32_t v) { return catalogo.Id(v); };
     d.orden = "trvx report " + c.dir + " --partners 199";
     if (fichero) {
-        r.figuras.emplace(*fichero, filas, r.seleccion);
         d.ejecutada = true;
+        std::set<std::uint64_t> probadas;
+        for (const std::size_t i : r.seleccionAditivo.filas) probadas.insert(filas[i].orden);
+        const std::string orden = "trvx report " + c.dir + " --partners " + std::to_string(fichero->permutaciones);
         d.probadas = FilasVeredicto(
             filas, r.seleccion, *r.figuras, [&](const FilaInforme& f) { return tabla.Etiqueta(f); },
-            [&](std::int32_t v, int g) { return AlcanzaSolo(c, tablas, v, g); });
+            [&](const FilaInforme& f) -> std::pair<double, std::string> {
+                const double p = r.aditivo->PAdd(f);
+                if (!std::isnan(p)) return {p, ""};
+                if (!probadas.count(f.orden))
+                    return {p, "past the strongest " + std::to_string(o.filasAditivo) + "; " + orden +
+                                   " --additive-rows " + std::to_string(r.seleccionAditivo.masAlla) + " tests them"};
+                if (!r.aditivo->Leido()) return {p, "additive.tsv is not there; " + orden + " makes it"};
+                if (const std::string* razon = r.aditivo->Razon(f)) return {p, *razon};
+                return {p, "additive.tsv lacks its pair; " + orden + " --seed " +
+                               std::to_string(r.aditivo->Semilla()) + " adds it"};
+            });
     }
     r.veredicto = RedactarVeredicto(d);
     return r;

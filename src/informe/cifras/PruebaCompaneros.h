@@ -8,6 +8,7 @@
 
 #include "control/LineaOrdenes.h"
 #include "datos/AlmacenGenotipos.h"
+#include "informe/cifras/AditivoInforme.h"
 #include "informe/cifras/CompanerosInforme.h"
 #include "informe/cifras/TablaInforme.h"
 #include "informe/corrida/CatalogoVariables.h"
@@ -15,8 +16,9 @@
 
 namespace trvx {
 
-// --partners N, --seed S and --max-workers M of the report's arguments;
-// misuse throws ErrorUso with `uso`.
+// --partners N, --seed S, --max-workers M, --partners-members M and
+// --additive-rows R of the report's arguments; misuse throws ErrorUso with
+// `uso`.
 OpcionesCompaneros LeerOpcionesCompaneros(const ArgumentosOrden& a, const std::string& uso);
 
 // True for the runs whose rows the partner test speaks of: the hard kind of
@@ -33,6 +35,8 @@ CalculoCompaneros BarridosCompaneros(const CorridaInforme& c, const AlmacenGenot
 struct ParteCompaneros {
     SeleccionCompaneros seleccion;
     std::optional<FigurasCompaneros> figuras;  // with partners.tsv
+    SeleccionAditivo seleccionAditivo;         // with partners.tsv
+    std::optional<FigurasAditivoInforme> aditivo;  // with partners.tsv, the file read or not
     std::vector<std::string> veredicto;
 };
 

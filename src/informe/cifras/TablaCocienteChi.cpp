@@ -14,18 +14,13 @@ public:
         : c_(c), catalogo_(catalogo), tablas_(tablas) {}
 
     void Leer(Clasificacion& clasificacion) override {
-        LectorResultados lector(c_);
-        LineaResultado r;
-        while (lector.Siguiente(r)) {
-            FilaInforme f = FilaDePar(r, c_.p.lngNumVariables, registros_);
-            f.clave = MinimoCociente(f.X[0], f.X[1]);
-            clasificacion.Anadir(f);
-        }
+        LeerPares(c_, registros_, clasificacion,
+                  [&](const LineaResultado&, FilaInforme& f) { f.clave = MinimoCociente(f.X[0], f.X[1]); });
     }
 
-    void EscribirCabecera(EscritorTSV& t) const override {
-        CabeceraVariable(t, 1);
-        CabeceraVariable(t, 2);
+    void Columnas(FilaCifras& t) const override {
+        ColumnasVariable(t, 1);
+        ColumnasVariable(t, 2);
         for (int s = 1; s <= c_.p.intNumEstudios; ++s) {
             const std::string n = std::to_string(s);
             t.Texto("chi2_cases_" + n);
@@ -35,16 +30,16 @@ public:
         t.Texto("min_ratio");
     }
 
-    void EscribirFila(EscritorTSV& t, const FilaInforme& f) override {
-        EscribirVariable(t, catalogo_, f.X[0]);
-        EscribirVariable(t, catalogo_, f.X[1]);
+    void Cifras(FilaCifras& t, const FilaInforme& f) override {
+        CifrasVariable(t, catalogo_, f.X[0]);
+        CifrasVariable(t, catalogo_, f.X[1]);
         for (std::int32_t s = 1; s <= c_.p.intNumEstudios; ++s) {
             const FigurasHohOtt e = EvaluarEstudioHohOtt(tablas_, f.X[0], f.X[1], s);
             t.RealF3(e.xF);
             t.RealF3(e.xC);
-            EscribirCociente(t, e.cociente);
+            CifraCociente(t, e.cociente);
         }
-        EscribirCociente(t, f.clave);
+        CifraCociente(t, f.clave);
     }
 
     std::string Etiqueta(const FilaInforme& f) const override {
@@ -55,7 +50,7 @@ public:
 
 private:
     // The marker of a ratio that was not computed reads as NA.
-    static void EscribirCociente(EscritorTSV& t, double cociente) {
+    static void CifraCociente(FilaCifras& t, double cociente) {
         if (cociente == kMarcaNoCalculado)
             t.Texto("NA");
         else

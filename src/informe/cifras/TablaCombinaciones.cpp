@@ -4,6 +4,9 @@
 // prints for the same combination and groups.
 #include "informe/cifras/TablasAnalisis.h"
 
+#include <limits>
+
+#include "informe/cifras/AditivoInforme.h"
 #include "informe/cifras/AjusteCola.h"
 #include "informe/cifras/CompanerosInforme.h"
 #include "informe/cifras/Permutaciones.h"
@@ -16,7 +19,7 @@ namespace trvx {
 namespace {
 
 // A partner figure, "NA" where the row has none.
-void EscribirFigura(EscritorTSV& t, double x) {
+void CifraCompanero(FilaCifras& t, double x) {
     if (std::isnan(x))
         t.Texto("NA");
     else
@@ -69,10 +72,10 @@ public:
         }
     }
 
-    void EscribirCabecera(EscritorTSV& t) const override {
+    void Columnas(FilaCifras& t) const override {
         t.Texto("record");
         for (int i = 1; i <= K; ++i) {
-            CabeceraVariable(t, i);
+            ColumnasVariable(t, i);
             t.Texto("genotype_" + std::to_string(i));
         }
         for (int s = 1; s <= c_.p.intNumEstudios; ++s) {
@@ -88,16 +91,16 @@ public:
         if (sig_.ajuste) t.Texto("p_fwer_ev");
         t.Texto("direction");
         if (sig_.companeros)
-            for (const char* col : {"p_given_1", "p_given_2", "beyond"}) t.Texto(col);
+            for (const char* col : {"p_given_1", "p_given_2", "beyond", "p_add"}) t.Texto(col);
         if (c_.Filtro()) t.Texto("filter");
     }
 
-    void EscribirFila(EscritorTSV& t, const FilaInforme& f) override {
+    void Cifras(FilaCifras& t, const FilaInforme& f) override {
         const Variables<K> X = VariablesDe(f);
         const Grupos<K> G = GruposDe(f);
         t.Entero(f.registro);
         for (std::size_t i = 0; i < K; ++i) {
-            EscribirVariable(t, catalogo_, X[i]);
+            CifrasVariable(t, catalogo_, X[i]);
             t.Texto(catalogo_.Genotipo(X[i], G[i]));
         }
         nul_ = CalcularFaltantesPostHoc<K>(ctx_, X);
@@ -122,9 +125,10 @@ public:
         t.Texto(f.opuesta ? "opposite" : "same");
         if (sig_.companeros) {
             const auto p = sig_.companeros->PDado(f);
-            for (const double x : {p[0], p[1], sig_.companeros->Mas(f)}) EscribirFigura(t, x);
+            const double add = sig_.aditivo ? sig_.aditivo->PAdd(f) : std::numeric_limits<double>::quiet_NaN();
+            for (const double x : {p[0], p[1], sig_.companeros->Mas(f), add}) CifraCompanero(t, x);
         }
-        if (c_.Filtro()) EscribirVeredicto(t, f.veredicto);
+        if (c_.Filtro()) CifraVeredicto(t, f.veredicto);
     }
 
     std::string Etiqueta(const FilaInforme& f) const override {

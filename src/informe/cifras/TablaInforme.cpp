@@ -2,6 +2,7 @@
 
 #include "control/ErrorFatal.h"
 #include "informe/cifras/TablasAnalisis.h"
+#include "informe/corrida/LectorResultados.h"
 #include "posthoc/TokensLinea.h"
 #include "salida/FormatoNumerico.h"
 
@@ -50,7 +51,7 @@ Estadistico EstadisticoDe(const CorridaInforme& c) {
     return e;
 }
 
-void EscribirVariable(EscritorTSV& t, const CatalogoVariables& catalogo, std::int32_t v) {
+void CifrasVariable(FilaCifras& t, const CatalogoVariables& catalogo, std::int32_t v) {
     t.Texto(catalogo.Id(v));
     const std::string chr = catalogo.Cromosoma(v);
     t.Texto(chr.empty() ? "NA" : chr);
@@ -61,11 +62,11 @@ void EscribirVariable(EscritorTSV& t, const CatalogoVariables& catalogo, std::in
         t.Entero(pos);
 }
 
-void EscribirVeredicto(EscritorTSV& t, Veredicto v) {
+void CifraVeredicto(FilaCifras& t, Veredicto v) {
     t.Texto(v == Veredicto::kConfirmado ? "confirmed" : v == Veredicto::kRechazado ? "rejected" : "NA");
 }
 
-void CabeceraVariable(EscritorTSV& t, int i) {
+void ColumnasVariable(FilaCifras& t, int i) {
     const std::string n = std::to_string(i);
     t.Texto("id_" + n);
     t.Texto("chr_" + n);
@@ -101,6 +102,17 @@ FilaInforme FilaDePar(const LineaResultado& r, std::int32_t numVariables, std::u
     f.registro = static_cast<std::uint32_t>(leidas);
     f.veredicto = r.veredicto;
     return f;
+}
+
+void LeerPares(const CorridaInforme& c, std::uint64_t& leidas, Clasificacion& clasificacion,
+               const std::function<void(const LineaResultado&, FilaInforme&)>& completar) {
+    LectorResultados lector(c);
+    LineaResultado r;
+    while (lector.Siguiente(r)) {
+        FilaInforme f = FilaDePar(r, c.p.lngNumVariables, leidas);
+        completar(r, f);
+        clasificacion.Anadir(f);
+    }
 }
 
 std::unique_ptr<TablaInforme> CrearTablaInforme(const CorridaInforme& c, const CatalogoVariables& catalogo,

@@ -1,18 +1,20 @@
 #pragma once
 // The part of a report that depends on the analysis: how its result lines
 // read, which figures each row shows (asked of the analysis's own functions,
-// never computed here), and the columns that hold them.
+// never computed here), and the columns that hold them. The table computes a
+// row's fields and hands them to a writer (FilaCifras), which prints them.
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "datos/AlmacenGenotipos.h"
 #include "informe/cifras/Clasificacion.h"
+#include "informe/cifras/FilaCifras.h"
 #include "informe/corrida/CatalogoVariables.h"
 #include "informe/corrida/CorridaInforme.h"
-#include "informe/escritura/EscritorTSV.h"
 
 namespace trvx {
 
@@ -45,6 +47,7 @@ Estadistico EstadisticoDe(const CorridaInforme& c);
 class MaximosPermutados;
 class AjusteCola;
 class FigurasCompaneros;
+class FigurasAditivoInforme;
 
 // What the significance columns of the combination rows need.
 struct SignificacionInforme {
@@ -52,6 +55,7 @@ struct SignificacionInforme {
     const MaximosPermutados* permutaciones = nullptr;  // the run's permutations, when read
     const AjusteCola* ajuste = nullptr;                // their extreme-value fit, when made
     const FigurasCompaneros* companeros = nullptr;     // the partner test's figures, when there
+    const FigurasAditivoInforme* aditivo = nullptr;    // with them, p_add's
 };
 
 class TablaInforme {
@@ -62,10 +66,10 @@ public:
     void FijarSignificacion(const SignificacionInforme& s) { sig_ = s; }
     // Reads every result into `clasificacion`, one row per result group.
     virtual void Leer(Clasificacion& clasificacion) = 0;
-    // Column names after "rank".
-    virtual void EscribirCabecera(EscritorTSV& t) const = 0;
-    // The fields of one row after its rank.
-    virtual void EscribirFila(EscritorTSV& t, const FilaInforme& f) = 0;
+    // Column names after "rank", handed to `t`.
+    virtual void Columnas(FilaCifras& t) const = 0;
+    // The fields of one row after its rank, handed to `t`.
+    virtual void Cifras(FilaCifras& t, const FilaInforme& f) = 0;
     // A short label: the ids, with the genotypes where a row has them.
     virtual std::string Etiqueta(const FilaInforme& f) const = 0;
     // The ranking figure as the rows print it ("%g" unless a table says).
@@ -84,10 +88,10 @@ std::unique_ptr<TablaInforme> CrearTablaInforme(const CorridaInforme& c, const C
 
 // Helpers of the tables.
 // id, chr and pos of variable v, three fields ("NA" for what is not known).
-void EscribirVariable(EscritorTSV& t, const CatalogoVariables& catalogo, std::int32_t v);
-void EscribirVeredicto(EscritorTSV& t, Veredicto v);
+void CifrasVariable(FilaCifras& t, const CatalogoVariables& catalogo, std::int32_t v);
+void CifraVeredicto(FilaCifras& t, Veredicto v);
 // Names of the per-variable columns: id_i, chr_i, pos_i.
-void CabeceraVariable(EscritorTSV& t, int i);
+void ColumnasVariable(FilaCifras& t, int i);
 // Reads `n` whole numbers separated by blanks from the start of a result
 // line; throws ErrorFatal naming the file and line when there are fewer or a
 // variable lies outside 1..numVariables.
@@ -97,5 +101,10 @@ void LeerNumeros(const LineaResultado& r, int n, std::int32_t numVariables, std:
 // order and record number (a record per line, counted in `leidas`) and its
 // filter verdict.
 FilaInforme FilaDePar(const LineaResultado& r, std::int32_t numVariables, std::uint64_t& leidas);
+
+// Every result line of a pair analysis of `c` read into `clasificacion`: the
+// row of each (FilaDePar), given its figures by `completar`.
+void LeerPares(const CorridaInforme& c, std::uint64_t& leidas, Clasificacion& clasificacion,
+               const std::function<void(const LineaResultado&, FilaInforme&)>& completar);
 
 }  // namespace trvx

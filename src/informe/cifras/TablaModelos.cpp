@@ -18,19 +18,15 @@ public:
         : c_(c), catalogo_(catalogo), par_(tablas) {}
 
     void Leer(Clasificacion& clasificacion) override {
-        LectorResultados lector(c_);
-        LineaResultado r;
-        while (lector.Siguiente(r)) {
-            FilaInforme f = FilaDePar(r, c_.p.lngNumVariables, registros_);
+        LeerPares(c_, registros_, clasificacion, [&](const LineaResultado& r, FilaInforme& f) {
             f.modelo = IndiceModelo(r);
             f.clave = MinimoChi(f);
-            clasificacion.Anadir(f);
-        }
+        });
     }
 
-    void EscribirCabecera(EscritorTSV& t) const override {
-        CabeceraVariable(t, 1);
-        CabeceraVariable(t, 2);
+    void Columnas(FilaCifras& t) const override {
+        ColumnasVariable(t, 1);
+        ColumnasVariable(t, 2);
         t.Texto("model");
         t.Texto("risk_genotypes");
         for (int s = 1; s <= c_.p.intNumEstudios; ++s) {
@@ -43,10 +39,10 @@ public:
         if (c_.Filtro()) t.Texto("filter");
     }
 
-    void EscribirFila(EscritorTSV& t, const FilaInforme& f) override {
+    void Cifras(FilaCifras& t, const FilaInforme& f) override {
         const ModeloEpistatico& modelo = modelos_[static_cast<std::size_t>(f.modelo)];
-        EscribirVariable(t, catalogo_, f.X[0]);
-        EscribirVariable(t, catalogo_, f.X[1]);
+        CifrasVariable(t, catalogo_, f.X[0]);
+        CifrasVariable(t, catalogo_, f.X[1]);
         t.Texto(std::string_view(modelo.texto.data(), 9));
         t.Texto(CeldasDeRiesgo(f, modelo));
         par_.Empezar(f.X[0], f.X[1]);
@@ -57,7 +53,7 @@ public:
             t.RealF3(ChiCuadradoModelo(m));
         }
         t.RealF3(f.clave);
-        if (c_.Filtro()) EscribirVeredicto(t, f.veredicto);
+        if (c_.Filtro()) CifraVeredicto(t, f.veredicto);
     }
 
     std::string Etiqueta(const FilaInforme& f) const override {

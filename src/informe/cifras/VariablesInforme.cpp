@@ -6,7 +6,6 @@
 
 #include "control/Memoria.h"
 #include "informe/cifras/CompanerosInforme.h"
-#include "informe/escritura/EscritorTSV.h"
 #include "posthoc/EvaluacionPostHoc.h"
 #include "salida/FormatoNumerico.h"
 
@@ -189,17 +188,6 @@ std::vector<std::string> VariablesInforme::Comentarios(const std::string& analis
                     "NA when none of its rows has them");
     }
     return r;
-}
-
-void VariablesInforme::Escribir(FicheroSalida& f, const std::string& analisis) const {
-    EscritorTSV t(f);
-    for (const std::string& l : Comentarios(analisis)) t.Comentario(l);
-    for (const std::string& n : Cabecera()) t.Texto(n);
-    t.FinFila();
-    for (std::size_t i = 0; i < variables_.size(); ++i) {
-        for (const std::string& campo : Campos(i)) t.Texto(campo);
-        t.FinFila();
-    }
 }
 
 }  // namespace trvx

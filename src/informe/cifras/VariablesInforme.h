@@ -1,5 +1,5 @@
 #pragma once
-// The variables behind the rows of a report, written to report-variants.tsv:
+// The variables behind the rows of a report, as report-variants.tsv holds them:
 // for every variable that the kept rows hold, the rows it is in, the distinct
 // other variables it appears with (its partners), its strongest row, and in
 // every study its own single-variable figure: the largest Z2 of its three
@@ -21,7 +21,6 @@
 #include "informe/cifras/Clasificacion.h"
 #include "informe/corrida/CatalogoVariables.h"
 #include "informe/corrida/CorridaInforme.h"
-#include "salida/FicheroSalida.h"
 
 namespace trvx {
 
@@ -52,8 +51,6 @@ public:
     std::vector<std::vector<std::string>> Primeras(std::size_t n) const;
     // The "#" lines that explain the table (without "# ").
     std::vector<std::string> Comentarios(const std::string& analisis) const;
-    // The whole file: comments, header row, rows.
-    void Escribir(FicheroSalida& f, const std::string& analisis) const;
 
     struct Variable {
         std::int32_t v = 0;

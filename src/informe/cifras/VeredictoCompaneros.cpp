@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 
-#include "informe/cifras/VariablesInforme.h"
 #include "salida/FormatoNumerico.h"
 
 namespace trvx {
@@ -45,29 +45,29 @@ std::string Explicadas(const DatosVeredicto& d) {
     return r;
 }
 
-// The rows of beyond <= 0.05: the two kinds of the last sentence.
+// The rows of beyond <= 0.05 by p_add: interactions, two effects, and those
+// not tested against the two effects.
 std::string MasAlla(const std::vector<const FilaVeredicto*>& mas) {
-    const FilaVeredicto* solos = nullptr;
-    const FilaVeredicto* otras = nullptr;
-    std::uint64_t nSolos = 0;
+    const FilaVeredicto* primera[3] = {};
+    std::uint64_t n[3] = {};
     for (const FilaVeredicto* f : mas) {
-        if (f->solos) {
-            ++nSolos;
-            if (!solos) solos = f;
-        } else if (!otras) {
-            otras = f;
-        }
+        const int k = std::isnan(f->pAdd) ? 2 : f->pAdd <= 0.05 ? 0 : 1;
+        ++n[k];
+        if (!primera[k]) primera[k] = f;
     }
-    const std::uint64_t nOtras = mas.size() - nSolos;
+    std::vector<std::string> partes;
+    const auto es = [](std::uint64_t x) { return Filas(x) + (x == 1 ? " is " : " are "); };
+    if (n[0] > 0)
+        partes.push_back(es(n[0]) + "interaction: stronger than both variants' own effects together (p_add <= 0.05), "
+                         "the strongest " + primera[0]->etiqueta + " (p_add " + TextoG(primera[0]->pAdd) + ")");
+    if (n[1] > 0)
+        partes.push_back(es(n[1]) + "no more than two single-variable effects together (p_add > 0.05), the strongest " +
+                         primera[1]->etiqueta + " (p_add " + TextoG(primera[1]->pAdd) + ")");
+    if (n[2] > 0)
+        partes.push_back(es(n[2]) + "beyond either variant, not tested against the two effects, the strongest " +
+                         primera[2]->etiqueta + " (" + primera[2]->sinPAdd + ")");
     std::string r = "Of these, ";
-    if (nSolos > 0)
-        r += Filas(nSolos) + (nSolos == 1 ? " is" : " are") +
-             " two single-variable effects together (each variant reaches the threshold alone in every study), "
-             "the strongest " + solos->etiqueta;
-    if (nSolos > 0 && nOtras > 0) r += "; ";
-    if (nOtras > 0)
-        r += Filas(nOtras) + (nOtras == 1 ? " is" : " are") + " not explained by either variable alone" +
-             (nOtras == mas.size() ? std::string() : ", the strongest " + otras->etiqueta);
+    for (std::size_t i = 0; i < partes.size(); ++i) r += (i > 0 ? "; " : "") + partes[i];
     return r + ".";
 }
 
@@ -109,16 +109,10 @@ std::vector<std::string> RedactarVeredicto(const DatosVeredicto& d) {
     return r;
 }
 
-bool AlcanzaSolo(const CorridaInforme& c, const AlmacenGenotipos& tablas, std::int32_t v, int g) {
-    for (std::int32_t s = 1; s <= c.p.intNumEstudios; ++s)
-        if (!(Z2Propios(c, tablas, v, s)[static_cast<std::size_t>(g - 1)] >= c.p.dblUmbralZ2)) return false;
-    return true;
-}
-
-std::vector<FilaVeredicto> FilasVeredicto(const std::vector<FilaInforme>& filas, const SeleccionCompaneros& sel,
-                                          const FigurasCompaneros& fig,
-                                          const std::function<std::string(const FilaInforme&)>& etiqueta,
-                                          const std::function<bool(std::int32_t v, int g)>& solo) {
+std::vector<FilaVeredicto> FilasVeredicto(
+    const std::vector<FilaInforme>& filas, const SeleccionCompaneros& sel, const FigurasCompaneros& fig,
+    const std::function<std::string(const FilaInforme&)>& etiqueta,
+    const std::function<std::pair<double, std::string>(const FilaInforme&)>& aditivo) {
     std::vector<FilaVeredicto> r;
     for (const std::size_t i : sel.filas) {
         const FilaInforme& f = filas[i];
@@ -127,7 +121,7 @@ std::vector<FilaVeredicto> FilasVeredicto(const std::vector<FilaInforme>& filas,
         if (std::isnan(x.pDado[0]) || std::isnan(x.pDado[1])) continue;
         x.etiqueta = etiqueta(f);
         x.v = {f.X[0], f.X[1]};
-        x.solos = Mayor(x) <= 0.05 && solo(f.X[0], f.G[0]) && solo(f.X[1], f.G[1]);
+        if (Mayor(x) <= 0.05) std::tie(x.pAdd, x.sinPAdd) = aditivo(f);
         r.push_back(std::move(x));
     }
     return r;

@@ -2,18 +2,18 @@
 // The verdict at the top of a pair scan's report.html: in plain words, how
 // many rows are family-wise significant, how many of them the partner test
 // finds beyond a single-variable effect (the strongest named), which
-// variants' own effects explain their rows, and which of the rest are two
-// single-variable effects together; or that the test was not run, and how
-// to run it.
+// variants' own effects explain their rows, and, by the test against the
+// main-effects model (p_add), which of the rest are interactions and which
+// no more than two single-variable effects together; or that a test was not
+// run, and how to run it.
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "datos/AlmacenGenotipos.h"
 #include "informe/cifras/CompanerosInforme.h"
-#include "informe/corrida/CorridaInforme.h"
 
 namespace trvx {
 
@@ -21,8 +21,8 @@ struct FilaVeredicto {
     std::string etiqueta;           // the row as the picture names it
     std::array<std::int32_t, 2> v{};  // its variables
     std::array<double, 2> pDado{};    // p_given_1, p_given_2
-    // Each member, its own group alone, reaches the run's threshold in every study.
-    bool solos = false;
+    double pAdd = 0;                  // p_add; NaN when the row has none
+    std::string sinPAdd;              // why not, and the command that tests it
 };
 
 struct DatosVeredicto {
@@ -37,14 +37,11 @@ struct DatosVeredicto {
 // The paragraph's sentences.
 std::vector<std::string> RedactarVeredicto(const DatosVeredicto& d);
 
-// True when variable v's group g alone reaches the run's threshold (Z2 >=
-// line 12, the Z test the single-variable scan applies) in every study.
-bool AlcanzaSolo(const CorridaInforme& c, const AlmacenGenotipos& tablas, std::int32_t v, int g);
-
-// The tested rows of `sel` as the verdict reads them; `etiqueta` names a row.
-std::vector<FilaVeredicto> FilasVeredicto(const std::vector<FilaInforme>& filas, const SeleccionCompaneros& sel,
-                                          const FigurasCompaneros& fig,
-                                          const std::function<std::string(const FilaInforme&)>& etiqueta,
-                                          const std::function<bool(std::int32_t v, int g)>& solo);
+// The tested rows of `sel` as the verdict reads them; `etiqueta` names a
+// row, `aditivo` gives its p_add and, when NaN, why.
+std::vector<FilaVeredicto> FilasVeredicto(
+    const std::vector<FilaInforme>& filas, const SeleccionCompaneros& sel, const FigurasCompaneros& fig,
+    const std::function<std::string(const FilaInforme&)>& etiqueta,
+    const std::function<std::pair<double, std::string>(const FilaInforme&)>& aditivo);
 
 }  // namespace trvx

@@ -45,6 +45,10 @@ const char* NombreOrden(int K) {
 
 }  // namespace
 
+bool ConDireccion(const CorridaInforme& c) {
+    return c.analisis == AnalisisInforme::kCombinaciones || c.analisis == AnalisisInforme::kCondicional;
+}
+
 bool PresenteEnCorrida(const std::string& ruta) {
     std::error_code ec;
     return std::filesystem::symlink_status(ruta, ec).type() != std::filesystem::file_type::not_found;

@@ -40,6 +40,10 @@ struct CorridaInforme {
 // mode, a scan kind or order that runs nothing).
 CorridaInforme CargarCorridaInforme(const std::string& dir);
 
+// Rows of the combination scan and of the conditional analysis have an
+// effect direction and the significance columns.
+bool ConDireccion(const CorridaInforme& c);
+
 // True when anything stands under `ruta`, a link that leads nowhere
 // included: a file of the run that may be absent is read, and its faults
 // told, whenever something is there.

@@ -34,12 +34,14 @@ std::size_t TablaTexto::Columna(const std::string& nombre) const {
     return columnas.size();
 }
 
-TablaTexto LeerTablaTexto(const std::string& ruta, std::size_t maxFilas) {
+TablaTexto LeerTablaTexto(const std::string& ruta, std::size_t maxFilas, FilasBuscadas* buscadas) {
     TablaTexto t;
     LectorLineas lector = Abrir(ruta);
     std::string_view linea;
     bool cabecera = false;
-    while (t.filas.size() < maxFilas && lector.Siguiente(linea)) {
+    std::size_t primeras = 0;
+    const auto seguir = [&] { return primeras < maxFilas || (buscadas && !buscadas->Completo()); };
+    while (seguir() && lector.Siguiente(linea)) {
         linea = SinRetorno(linea);
         if (!cabecera && linea.substr(0, 2) == "# ") {
             t.comentarios.emplace_back(linea.substr(2));
@@ -47,7 +49,10 @@ TablaTexto LeerTablaTexto(const std::string& ruta, std::size_t maxFilas) {
             t.columnas = PartirCampos(linea);
             cabecera = true;
         } else {
-            t.filas.push_back(PartirCampos(linea));
+            std::vector<std::string> fila = PartirCampos(linea);
+            const bool quiere = buscadas && buscadas->Quiere(t.columnas, fila);
+            if (primeras < maxFilas || quiere) t.filas.push_back(std::move(fila));
+            primeras += primeras < maxFilas;
         }
     }
     return t;

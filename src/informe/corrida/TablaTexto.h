@@ -18,9 +18,20 @@ struct TablaTexto {
     std::size_t Columna(const std::string& nombre) const;
 };
 
-// Reads `ruta` up to its first `maxFilas` rows. Throws ErrorFatal naming
-// the file when it cannot be read.
-TablaTexto LeerTablaTexto(const std::string& ruta, std::size_t maxFilas);
+// The rows past the first that a reader wants as well: Quiere sees every row
+// (the first ones too, to tick off what it finds there) and says whether to
+// keep it; the reading ends once Completo says nothing more is wanted.
+class FilasBuscadas {
+public:
+    virtual ~FilasBuscadas() = default;
+    virtual bool Quiere(const std::vector<std::string>& columnas, const std::vector<std::string>& fila) = 0;
+    virtual bool Completo() const = 0;
+};
+
+// Reads `ruta` up to its first `maxFilas` rows, then the rows `buscadas`
+// asks for, after them in the file's order. Throws ErrorFatal naming the
+// file when it cannot be read.
+TablaTexto LeerTablaTexto(const std::string& ruta, std::size_t maxFilas, FilasBuscadas* buscadas = nullptr);
 
 // From an import's log, the lines that tell who and what was kept and left
 // out: the individuals, the studies with their sizes, the filter controls

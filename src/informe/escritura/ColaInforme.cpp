@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "informe/cifras/Permutaciones.h"
-#include "informe/cifras/Significacion.h"
 #include "informe/escritura/GraficoCola.h"
 
 namespace trvx {
@@ -15,10 +14,6 @@ namespace {
 constexpr std::size_t kFilasMarcadas = 5;
 
 }  // namespace
-
-FiguraCola FiguraFila(const AjusteCola& a, const FilaInforme& f, std::int32_t S, double pruebas) {
-    return a.Evaluar(f.clave, ValorPBonferroni(ValorPConjunto(f.clave, S), pruebas));
-}
 
 std::vector<std::string> LineasCola(const AjusteCola& a, const std::vector<FilaInforme>& filas, std::int32_t S,
                                     double pruebas) {

@@ -12,10 +12,6 @@
 
 namespace trvx {
 
-// The p_fwer_ev of a ranked row of S studies, p_bonferroni taken over
-// `pruebas` genotype groups as its column is.
-FiguraCola FiguraFila(const AjusteCola& a, const FilaInforme& f, std::int32_t S, double pruebas);
-
 // The fit's header lines, and the line on floors when a row of `filas`
 // (ranked, strongest first) has one.
 std::vector<std::string> LineasCola(const AjusteCola& a, const std::vector<FilaInforme>& filas, std::int32_t S,

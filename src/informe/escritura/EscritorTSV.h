@@ -5,19 +5,21 @@
 #include <cstdint>
 #include <string_view>
 
+#include "informe/cifras/FilaCifras.h"
 #include "salida/FicheroSalida.h"
 
 namespace trvx {
 
-class EscritorTSV {
+// The fields of a row as an analysis's table hands them (FilaCifras).
+class EscritorTSV final : public FilaCifras {
 public:
     explicit EscritorTSV(FicheroSalida& f) : f_(f) {}
     // A "# " line before the header.
     void Comentario(std::string_view texto);
-    void Texto(std::string_view texto);
-    void Entero(std::int64_t v);
-    void RealG(double v);   // "%g", as the analyses' reports print it
-    void RealF3(double v);  // "%.3f"
+    void Texto(std::string_view texto) override;
+    void Entero(std::int64_t v) override;
+    void RealG(double v) override;   // "%g", as the analyses' reports print it
+    void RealF3(double v) override;  // "%.3f"
     void FinFila();
 
 private:

@@ -4,7 +4,7 @@ namespace trvx {
 
 const char* const kEstiloPagina = R"(
 body { font-family: "DejaVu Sans", Helvetica, Arial, sans-serif; color: #1a1a1a; background: #ffffff;
-       margin: 0 auto; padding: 1em 1.5em 3em; max-width: 84em; line-height: 1.4; }
+       margin: 0 auto; padding: 1em 1em 3em; max-width: 84em; line-height: 1.4; }
 h1 { font-size: 1.5em; margin: 0.4em 0 0.2em; }
 h2 { font-size: 1.2em; margin: 1.6em 0 0.5em; border-bottom: 1px solid #d0d0d0; padding-bottom: 0.2em; }
 ul.resumen { padding-left: 1.2em; margin: 0.3em 0; }
@@ -23,7 +23,24 @@ table.ordenable thead th { cursor: pointer; user-select: none; }
 table.ordenable thead th:hover { background: #dde5ef; }
 th[aria-sort="ascending"]::after { content: " \25B2"; font-size: 0.8em; }
 th[aria-sort="descending"]::after { content: " \25BC"; font-size: 0.8em; }
-tbody tr:nth-child(even) { background: #fafafa; }
+table.ordenable:not(.filas) tbody tr:nth-child(even) { background: #fafafa; }
+table.filas { font-size: 0.8em; font-stretch: condensed; }
+table.filas th, table.filas td { padding: 0.2em 0.3em; }
+table.filas > thead th { white-space: normal; vertical-align: bottom; }
+table.filas > tbody:nth-of-type(even) > tr:first-child { background: #fafafa; }
+table.filas > tbody > tr:first-child { position: relative; }
+table.filas > tbody > tr:first-child:hover { background: #eef2f7; }
+table.filas summary { cursor: pointer; }
+table.filas summary::after { content: ""; position: absolute; inset: 0; }
+table.filas a { position: relative; z-index: 1; }
+table.filas > tbody:not(:has(details[open])) > tr.estudios { display: none; }
+tr.estudios > td { background: #f3f5f9; padding: 0.3em 0.6em 0.6em 2.2em; border-bottom: 2px solid #d0d8e4; }
+table.estudios { font-size: 1em; }
+table.estudios thead th { position: static; background: #e4eaf2; }
+td.veredicto { white-space: normal; min-width: 6em; }
+table.filas > tbody:target > tr:first-child { background: #fff3bf; }
+table.filas > tbody { scroll-margin-top: 3em; }
+a.a-fila { white-space: nowrap; font-size: 0.9em; }
 td.barra { min-width: 14em; }
 td.barra span.barra { display: inline-block; height: 0.8em; background: #3b528b; vertical-align: middle;
                       margin-right: 0.4em; }
@@ -50,14 +67,20 @@ const char* const kGuionPagina = R"(
   }
   function preparar(tabla) {
     var cabezas = tabla.tHead.rows[0].cells;
-    var cuerpo = tabla.tBodies[0];
-    var filas = Array.prototype.slice.call(cuerpo.rows);
+    // The rows' table holds a row to a <tbody>, its figures in each study
+    // under it: the bodies move together, sorted by their first line.
+    var porCuerpos = tabla.classList.contains('filas');
+    var cuerpo = porCuerpos ? tabla : tabla.tBodies[0];
+    var filas = Array.prototype.slice.call(porCuerpos ? tabla.tBodies : cuerpo.rows);
     function ordenar(c) {
       var sentido = cabezas[c].getAttribute('aria-sort') === 'ascending' ? -1 : 1;
       for (var k = 0; k < cabezas.length; ++k) cabezas[k].removeAttribute('aria-sort');
       cabezas[c].setAttribute('aria-sort', sentido > 0 ? 'ascending' : 'descending');
       var orden = filas.map(function (f, i) {
-        return { texto: f.cells[c] ? f.cells[c].textContent : '', rango: i, fila: f };
+        var celda = (porCuerpos ? f.rows[0] : f).cells[c];
+        // A cut id sorts by its whole text, which its title holds.
+        var texto = !celda ? '' : celda.classList.contains('id') && celda.title ? celda.title : celda.textContent;
+        return { texto: texto, rango: i, fila: f };
       });
       orden.sort(function (a, b) { return comparar(a.texto, b.texto, sentido) || a.rango - b.rango; });
       var fragmento = document.createDocumentFragment();

@@ -1,11 +1,13 @@
 #pragma once
 // report.html: one self-contained page over the report's files. The run's
-// summary, the picture inline, the strongest rows with every column of
-// report.tsv in rank order (sortable by a click on a column head where
-// scripts run), the variants behind them with a bar of their partners, and
-// how to read it all. Inline style and script only: nothing outside the
-// file is fetched. Every text from the run is escaped, so an id or an
-// allele is shown as text, never taken for markup.
+// summary, the picture inline, the strongest rows in rank order led by the
+// figures a reader decides by (ColumnasPagina.h), each row's per-study
+// counts and figures opening under it on a click, the rows the verdict
+// names linked from it, the variants behind them with a bar of their
+// partners, and how to read it all. Sorting by a click on a column head is
+// the one thing that needs scripts. Inline style and script only: nothing
+// outside the file is fetched. Every text from the run is escaped, so an id
+// or an allele is shown as text, never taken for markup.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -34,6 +36,7 @@ struct AjustePagina {
 
 struct ContenidoPagina {
     TablaTexto filas;                     // report.tsv: its "# " lines and its strongest rows
+    std::string rutaFilas;                // where report.tsv was read, for the rows the verdict names
     std::uint64_t filasInforme = 0;       // rows that report.tsv holds
     std::string svg;                      // report.svg as written
     std::optional<TablaTexto> variantes;  // report-variants.tsv, its first rows
@@ -41,7 +44,9 @@ struct ContenidoPagina {
     std::vector<std::string> importacion;  // from the import's log: who was kept and left out
     std::optional<AjustePagina> ajuste;    // the fit of the permutation maxima, when made
     // The partner test's verdict, sentence by sentence, at the top of the
-    // page (a pair scan's report); none for the other analyses.
+    // page (a pair scan's report); none for the other analyses. The rows it
+    // names are in the page's table even past its strongest rows, and it
+    // links to them; the table's rows have a verdict word when it is there.
     std::vector<std::string> veredicto;
 };
 
