@@ -3,29 +3,34 @@
 // in all), shaped like real genotypes (allele frequencies 0.05..0.5 in
 // Hardy-Weinberg proportions, 1% missing), Z2 >= 10.83, correction 0.5.
 //
-// BM_Genoma/variables:N/casos:T: four runs on the same files:
-// - the single-variable scan, one worker: reading the files and building the
-//   tables, with next to no scan (`carga_s`);
-// - the pair scan with one worker per core (`todos_s`, and `pico_MiB`, the
-//   peak resident memory of the largest process of the run: the tables are
-//   shared by the workers, so this is about what the run holds);
-// - the pair scan of one worker on one processor: the run split in 16
-//   workers, the first part of 16 only, whose pairs are those of the
-//   workers the run deals to that part; run just before and just after the
-//   all-core scan (`uno_s_antes`, `uno_s_despues`), `uno_s` their mean, so
-//   that a drift of the machine's speed weighs on both sides alike.
-// `pares_s_todos` and `pares_s_uno` are pair rates of the scan, the reading
-// (`carga_s`) taken off; `escalado` their ratio and `escalado_por_nucleo`
-// that ratio per core. `pares_s_todos_con_carga` is the rate of the whole
-// all-core run. `carga` is the one-minute load average at the end.
-// Other work on the machine takes cores from the all-core run, so the
-// processor time is counted too: `pares_cpu_s_todos` and `pares_cpu_s_uno`
-// are pairs per processor second of the two scans (the reading's processor
-// time taken off), and `rendimiento_cpu` their ratio, what each busy core
-// keeps of the one-worker rate whatever the share of the machine it got.
+// BM_Genoma/variables:N/casos:T/uno:M: what every core keeps of one core's
+// rate when all of them scan a table that streams from memory:
+// - the pair scan of all N variables with one worker per core (P workers,
+//   `todos_s`, and `pico_MiB`, the peak resident memory of the largest
+//   process of the run: the tables are shared by the workers);
+// - the pair scan of the first M variables of the same individuals with one
+//   worker (`uno_s`), whose tables the caches hold far better;
+// - the single-variable scan of each set, one worker: reading the files and
+//   building the tables, with next to no scan (`carga_todos_s`,
+//   `carga_uno_s`), taken off the scans' times.
+// With N = M (`variables:20000`) all the workers scan the set of the one
+// worker, whose tables the last-level cache holds far better: what the
+// cores keep where little streams from memory.
+// Three rounds, each one worker then all workers, so that the machine's
+// drift from minute to minute weighs on both; `eficiencia` is the median of
+// the rounds' (pairs/s of all workers) / (P x pairs/s of one worker), and
+// `eficiencia_min`, `eficiencia_max` the others. `pares_s_todos` and
+// `pares_s_uno` are the rates of the median round. Compare `eficiencia`
+// with the ratio of ceilings/loop.c run by hand between the rounds: a
+// register-only loop's per-thread rate with every core busy over its rate
+// alone, what the clock of a loaded processor leaves to any program.
+// `carga` is the one-minute load average at the end; other work on the
+// machine takes cores from the all-core runs, so `eficiencia_cpu` is the
+// median of the same ratio in pairs per processor second (the reading's
+// processor time taken off): what a busy core keeps of one core's rate
+// whatever share of the machine the run got.
 #include <benchmark/benchmark.h>
 
-#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -38,8 +43,6 @@
 #include <vector>
 
 #include "Apoyo.h"
-#include "control/LimitesProcesos.h"
-#include "reparto/Reparto.h"
 
 namespace {
 
@@ -86,28 +89,6 @@ bool EscribirGenoma(const std::string& dir, int n, int individuos) {
     for (auto& f : ficheros)
         if (std::fclose(f.release()) != 0) return false;
     return true;
-}
-
-// The first processor this process may run on.
-int PrimerProcesador() {
-    cpu_set_t mascara;
-    CPU_ZERO(&mascara);
-    if (sched_getaffinity(0, sizeof mascara, &mascara) == 0)
-        for (int c = 0; c < CPU_SETSIZE; ++c)
-            if (CPU_ISSET(c, &mascara)) return c;
-    return 0;
-}
-
-// Pairs of the workers a run of `trabajadores` workers deals to part 1 of
-// `partes`.
-double ParesParteUno(int n, int trabajadores, int partes) {
-    const auto limites = EstablecerLimitesProcesos(trabajadores, n, 1, 0, 0);
-    const std::vector<double> pesos = PesosDeRangos(limites, trabajadores, n, 2);
-    const std::vector<std::int32_t> parte = RepartirTrabajadores(pesos, partes);
-    double pares = 0;
-    for (std::size_t k = 0; k < pesos.size(); ++k)
-        if (parte[k] == 1) pares += pesos[k];
-    return pares;
 }
 
 // Processor seconds (user and system) of the waited descendants so far.
@@ -162,58 +143,74 @@ private:
 
 void BM_Genoma(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0)), casos = static_cast<int>(state.range(1));
+    const int m = static_cast<int>(state.range(2));
     const int nucleos = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    Genoma::Tiempos carga, todos, uno, antes, despues;
+    struct Ronda {
+        double todos = 0, uno = 0, eficiencia = 0, eficienciaCpu = 0;
+    };
+    std::vector<Ronda> rondas;
+    Genoma::Tiempos cargaTodos, cargaUno;
     long pico = -1;
+    bool fallo = false;
+    const double pares = 0.5 * n * (n - 1.0), paresUno = 0.5 * m * (m - 1.0);
     for (auto _ : state) {
-        const Genoma g(n, casos);
-        if (!g.Escrito()) break;
-        carga = g.Ejecutar(0, 1, "", "");
-        const auto unTrabajador = [&] {
-            return g.Ejecutar(1, kPartes, "taskset -c " + std::to_string(PrimerProcesador()) + " ",
-                              "--part 1/" + std::to_string(kPartes));
-        };
-        // One worker just before and just after the all-core run, their
-        // mean against it: the machine's speed drifts from minute to minute.
-        antes = unTrabajador();
-        std::string salida;
-        todos = g.Ejecutar(1, nucleos, "'" + std::string(TRVX_PICO_MEMORIA) + "' ", "", &salida);
-        const std::size_t fin = salida.find_last_not_of('\n');
-        const std::size_t ini = salida.find_last_of('\n', fin);
-        if (fin != std::string::npos) pico = std::atol(salida.c_str() + (ini == std::string::npos ? 0 : ini + 1));
-        despues = unTrabajador();
-        if (antes.real > 0 && despues.real > 0)
-            uno = {0.5 * (antes.real + despues.real), 0.5 * (antes.cpu + despues.cpu)};
+        // The first m variables of the set are those of a set of m: the
+        // values are drawn variable by variable.
+        const Genoma g(n, casos), primeras(m, casos);
+        if (!g.Escrito() || !primeras.Escrito()) {
+            fallo = true;
+            break;
+        }
+        cargaTodos = g.Ejecutar(0, 1, "", "");
+        cargaUno = primeras.Ejecutar(0, 1, "", "");
+        for (int r = 0; r < 3; ++r) {
+            const Genoma::Tiempos uno = primeras.Ejecutar(1, 1, "", "");
+            std::string salida;
+            const Genoma::Tiempos todos = g.Ejecutar(1, nucleos, "'" + std::string(TRVX_PICO_MEMORIA) + "' ", "", &salida);
+            const std::size_t fin = salida.find_last_not_of('\n');
+            const std::size_t ini = salida.find_last_of('\n', fin);
+            if (fin != std::string::npos)
+                pico = std::max(pico, std::atol(salida.c_str() + (ini == std::string::npos ? 0 : ini + 1)));
+            if (uno.real <= cargaUno.real || todos.real <= cargaTodos.real || cargaUno.real <= 0 ||
+                cargaTodos.real <= 0 || uno.cpu <= cargaUno.cpu || todos.cpu <= cargaTodos.cpu) {
+                fallo = true;
+                break;
+            }
+            Ronda x;
+            x.todos = pares / (todos.real - cargaTodos.real);
+            x.uno = paresUno / (uno.real - cargaUno.real);
+            x.eficiencia = x.todos / (nucleos * x.uno);
+            x.eficienciaCpu = (pares / (todos.cpu - cargaTodos.cpu)) / (paresUno / (uno.cpu - cargaUno.cpu));
+            rondas.push_back(x);
+        }
     }
-    if (carga.real <= 0 || todos.real <= carga.real || uno.real <= carga.real || todos.cpu <= carga.cpu ||
-        uno.cpu <= carga.cpu) {
+    if (fallo || rondas.size() != 3) {
         state.SkipWithError("trvx failed, or the set could not be written");
         return;
     }
-    const double pares = 0.5 * n * (n - 1.0), paresUno = ParesParteUno(n, kPartes, kPartes);
-    const double tasaTodos = pares / (todos.real - carga.real), tasaUno = paresUno / (uno.real - carga.real);
-    const double cpuTodos = pares / (todos.cpu - carga.cpu), cpuUno = paresUno / (uno.cpu - carga.cpu);
+    std::sort(rondas.begin(), rondas.end(), [](const Ronda& a, const Ronda& b) { return a.eficiencia < b.eficiencia; });
+    const Ronda& mediana = rondas[1];
     state.SetLabel(std::to_string(nucleos) + " workers");
-    state.counters["carga_s"] = carga.real;
-    state.counters["todos_s"] = todos.real;
-    state.counters["uno_s"] = uno.real;
-    state.counters["uno_s_antes"] = antes.real;
-    state.counters["uno_s_despues"] = despues.real;
-    state.counters["pares_uno"] = paresUno;
-    state.counters["pares_s_todos"] = tasaTodos;
-    state.counters["pares_s_todos_con_carga"] = pares / todos.real;
-    state.counters["pares_cpu_s_todos"] = cpuTodos;
-    state.counters["pares_cpu_s_uno"] = cpuUno;
-    state.counters["rendimiento_cpu"] = cpuTodos / cpuUno;
-    state.counters["pares_s_uno"] = tasaUno;
-    state.counters["escalado"] = tasaTodos / tasaUno;
-    state.counters["escalado_por_nucleo"] = tasaTodos / tasaUno / nucleos;
+    state.counters["carga_todos_s"] = cargaTodos.real;
+    state.counters["carga_uno_s"] = cargaUno.real;
+    state.counters["todos_s"] = pares / mediana.todos + cargaTodos.real;
+    state.counters["uno_s"] = paresUno / mediana.uno + cargaUno.real;
+    state.counters["pares_s_todos"] = mediana.todos;
+    state.counters["pares_s_uno"] = mediana.uno;
+    state.counters["eficiencia"] = mediana.eficiencia;
+    state.counters["eficiencia_min"] = rondas[0].eficiencia;
+    state.counters["eficiencia_max"] = rondas[2].eficiencia;
+    std::vector<double> cpu;
+    for (const Ronda& x : rondas) cpu.push_back(x.eficienciaCpu);
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["eficiencia_cpu"] = cpu[1];
     state.counters["pico_MiB"] = static_cast<double>(pico) / 1024.0;
     state.counters["carga"] = CargaMedia();
 }
 BENCHMARK(BM_Genoma)
-    ->ArgNames({"variables", "casos"})
-    ->Args({100000, 1250})
+    ->ArgNames({"variables", "casos", "uno"})
+    ->Args({100000, 1250, 20000})
+    ->Args({20000, 1250, 20000})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -8,7 +8,11 @@
 //   the scan blocks it) of every kernel this processor runs, at T cases and
 //   T - 6 controls; `referencia_Mpares_s` is the best pair rate measured
 //   for that size by a kernel microbenchmark on a 15-core Zen 3 (AVX2, no
-//   AVX-512), `frente_referencia` our rate over it. Three runs: the
+//   AVX-512), `frente_referencia` our rate over it; for the 512-bit
+//   kernels `frente_512` is our rate over the AVX-512 VPOPCNTDQ
+//   microbenchmark's best at that size (239, 79.7, 45.8 and 24.5 M pairs/s
+//   on a 15-core Zen 5), a figure to take only from runs side by side with
+//   it on the same machine, since that machine's speed drifts. Three runs: the
 //   median rate (`pares_s`) and the best (`pares_s_mejor`, the shortest run).
 // - BM_TamanosTriples/casos:T/nucleo:N: the same for triples (prefix of two
 //   variables), with `triples_por_pares`, the triple rate over the pair rate
@@ -60,14 +64,18 @@ using namespace trvx::apoyo;
 constexpr double kUmbral = 10.83, kCorreccion = 0.5;
 
 // Cases per group (controls: 6 fewer), the best known pair rate at that
-// size in M pairs/s and the variables of the set (enough that the stream of
-// last variables leaves the second-level cache).
+// size in M pairs/s (AVX2, Zen 3), the best pair rate of the AVX-512
+// VPOPCNTDQ microbenchmark at the same size per group on a Zen 5 (its
+// pairs also count study 2 where study 1 passes), and the variables of the
+// set (enough that the stream of last variables leaves the second-level
+// cache).
 struct Tamano {
     int casos;
-    double referencia;
+    double referencia, referencia512;
     int variables;
 };
-constexpr Tamano kTamanos[] = {{233, 64.0, 16000}, {1253, 14.5, 6000}, {2503, 8.0, 4000}, {5003, 4.3, 3000}};
+constexpr Tamano kTamanos[] = {
+    {233, 64.0, 239, 16000}, {1253, 14.5, 79.7, 6000}, {2503, 8.0, 45.8, 4000}, {5003, 4.3, 24.5, 3000}};
 
 const Tamano& TamanoDe(int casos) {
     for (const Tamano& t : kTamanos)
@@ -189,6 +197,8 @@ void BM_Tamanos(benchmark::State& state) {
     state.counters["pares_s_mejor"] = tasa.mejor;
     state.counters["referencia_Mpares_s"] = x.t.referencia;
     state.counters["frente_referencia"] = tasa.mediana / (x.t.referencia * 1e6);
+    if (x.tipo == TipoNucleo::Avx512Vpopcnt || x.tipo == TipoNucleo::Avx512Bw)
+        state.counters["frente_512"] = tasa.mediana / (x.t.referencia512 * 1e6);
 }
 
 void BM_TamanosTriples(benchmark::State& state) {

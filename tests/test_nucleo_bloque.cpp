@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Apoyo.h"
@@ -190,6 +191,115 @@ TEST_P(NucleoBloqueVersion, CuentaComoElRecuentoPorIndividuoYCribaComoLaEscalar)
     const TipoNucleo tipo = GetParam();
     if (!NucleoDisponible(tipo)) GTEST_SKIP() << "this processor does not run " << NombreNucleo(tipo);
     ComprobarNucleo(NucleoDe(tipo), NombreNucleo(tipo));
+}
+
+// Many prefixes against one block in one call (NucleoPrefijosDe), for the
+// versions that have it: every case of kCasos with an odd number of
+// prefixes of its level (so that kernels that take them two at a time also
+// take one alone), random wanted lanes, thresholds that leave candidates,
+// none and all, corrections 0.5 and 0. Against the scalar kernel, prefix by prefix: a prefix is
+// handed back exactly when a wanted lane stays, with the scalar kernel's
+// counts; its candidates hold every wanted lane that FallaSegura does not
+// prove to fail, and only wanted lanes; a wanted lane it drops fails.
+TEST_P(NucleoBloqueVersion, MuchosPrefijosCuentanComoLaEscalarYNoDescartanNingunaQuePasa) {
+    const TipoNucleo tipo = GetParam();
+    if (!NucleoDisponible(tipo)) GTEST_SKIP() << "this processor does not run " << NombreNucleo(tipo);
+    const NucleoPrefijos nucleo = NucleoPrefijosDe(NucleoDe(tipo));
+    if (!nucleo) GTEST_SKIP() << NombreNucleo(tipo) << " counts one prefix a call";
+    for (const CasoBloque& caso : kCasos) {
+        std::mt19937_64 azar(static_cast<unsigned>(caso.individuos * 11 + caso.prefijo));
+        const int n = 37;
+        const int nF = caso.individuos, nC = caso.individuos + 5 + caso.relleno;
+        const apoyo::Matriz F = apoyo::MatrizAleatoria(azar, n, nF, caso.faltan, caso.otros);
+        apoyo::Matriz C = apoyo::MatrizAleatoria(azar, n, nC - caso.relleno, caso.faltan, caso.otros);
+        for (std::string& fila : C) fila.append(static_cast<std::size_t>(caso.relleno), '0');
+        const TablaEntrelazada tf(TablaDe(F, nF)), tc(TablaDe(C, nC));
+        std::uniform_int_distribution<int> var(1, n);
+        constexpr int kPrefijos = 7;
+        std::vector<PrefijoBloque> prefijos(kPrefijos);
+        for (PrefijoBloque& p : prefijos) {
+            const int x = var(azar);
+            p.f.Iniciar(tf, x);
+            p.c.Iniciar(tc, x);
+            for (int i = 1; i < caso.prefijo; ++i) {
+                PrefijoBloque siguiente;
+                const int y = var(azar);
+                siguiente.f.Extender(p.f, tf, y);
+                siguiente.c.Extender(p.c, tc, y);
+                p = siguiente;
+            }
+        }
+        const int R = prefijos[0].f.Filas(), celdas = 3 * R;
+        HuecosPrefijos huecos;
+        huecos.Asegurar(R, kPrefijos);
+        SalidaPrefijos& s = huecos.salida;
+        const std::int32_t *A = s.A, *Cc = s.C, *nulF = s.nulF, *nulC = s.nulC;
+        const std::uint16_t* cand = s.candidatos;
+        // A correction of 0 leaves cells with a, b, c or d = 0, where the
+        // sign test is needed.
+        for (const auto& [correccion, umbral] :
+             {std::pair{0.5, 1.0}, std::pair{0.5, 10.83}, std::pair{0.5, 0.0}, std::pair{0.0, 1.0}}) {
+            const CriterioZ criterio(nF, nC, correccion, umbral);
+            for (std::int32_t b = 0; b < tf.NumBloques(); ++b) {
+                std::vector<LadosBloque> lados;
+                std::vector<std::uint16_t> validos;
+                for (const PrefijoBloque& p : prefijos) {
+                    lados.push_back({p.f.Lado(tf, b), p.c.Lado(tc, b)});
+                    // All lanes, none, and random sets.
+                    const std::size_t j = validos.size();
+                    validos.push_back(j == 0 ? 0xffff : j == 3 ? 0 : static_cast<std::uint16_t>(azar()));
+                }
+                nucleo(lados.data(), validos.data(), kPrefijos, R, criterio.Criba(), s);
+                const std::string donde = std::string(NombreNucleo(tipo)) + " individuals " +
+                                          std::to_string(caso.individuos) + " prefix of " +
+                                          std::to_string(caso.prefijo) + " block " + std::to_string(b) +
+                                          " correction " + std::to_string(correccion) + " threshold " +
+                                          std::to_string(umbral);
+                ASSERT_GE(s.llenos, 0) << donde;
+                ASSERT_LE(s.llenos, kPrefijos) << donde;
+                int k = 0;
+                for (int j = 0; j < kPrefijos; ++j) {
+                    Salida e(R);
+                    ContarBloqueEscalar(lados[static_cast<std::size_t>(j)].f, lados[static_cast<std::size_t>(j)].c,
+                                        R, criterio.Criba(), e.s);
+                    const std::uint32_t v = validos[static_cast<std::size_t>(j)];
+                    std::uint32_t quedan = 0;
+                    for (const std::uint16_t c : e.cand) quedan |= c & v;
+                    const bool devuelto = k < s.llenos && s.prefijos[k] == j;
+                    const std::string este = donde + " prefix " + std::to_string(j);
+                    if (quedan) {
+                        ASSERT_TRUE(devuelto) << este << ": a wanted lane is a candidate";
+                    }
+                    if (!devuelto) continue;
+                    const std::size_t h = static_cast<std::size_t>(k++);
+                    std::uint32_t alguno = 0;
+                    for (int l = 0; l < kCarriles; ++l) {
+                        ASSERT_EQ(nulF[h * kCarriles + static_cast<std::size_t>(l)], e.s.nulF[l]) << este;
+                        ASSERT_EQ(nulC[h * kCarriles + static_cast<std::size_t>(l)], e.s.nulC[l]) << este;
+                    }
+                    for (int i = 0; i < celdas; ++i) {
+                        const std::uint32_t c = cand[h * static_cast<std::size_t>(celdas) + static_cast<std::size_t>(i)];
+                        const std::uint32_t exacta = e.cand[static_cast<std::size_t>(i)] & v;
+                        EXPECT_EQ(c & ~v, 0u) << este << " cell " << i << ": only wanted lanes";
+                        EXPECT_EQ(c & exacta, exacta) << este << " cell " << i << ": FallaSegura's candidates kept";
+                        alguno |= c;
+                        for (int l = 0; l < kCarriles; ++l) {
+                            const std::size_t x = static_cast<std::size_t>(i * kCarriles + l);
+                            const std::size_t y = h * static_cast<std::size_t>(celdas * kCarriles) + x;
+                            ASSERT_EQ(A[y], e.A[x]) << este << " cell " << i << " lane " << l;
+                            ASSERT_EQ(Cc[y], e.C[x]) << este << " cell " << i << " lane " << l;
+                            if (((v & ~c) >> l) & 1) {
+                                EXPECT_NE(criterio.Calcular(e.A[x], e.s.nulF[l], e.C[x], e.s.nulC[l]), Veredicto::Pasa)
+                                    << este << " cell " << i << " lane " << l;
+                            }
+                        }
+                    }
+                    EXPECT_NE(alguno, 0u) << este << ": handed back with no candidate";
+                }
+                EXPECT_EQ(k, s.llenos) << donde << ": slots in prefix order";
+            }
+        }
+    }
 }
 
 #if defined(__x86_64__)

@@ -159,7 +159,8 @@ BarridoBloques::BarridoBloques(std::shared_ptr<const TablasEntrelazadas> tablas,
       c_(tablas_->c),
       nucleo_(nucleo),
       criterio_(&criterio),
-      criba_(criterio.Criba()) {}
+      criba_(criterio.Criba()),
+      nucleoPrefijos_(NucleoPrefijosDe(nucleo)) {}
 
 void BarridoBloques::ContarPadre(const PrefijoBloque& padre, std::int32_t b) {
     if (padreCandidatos_.empty()) {
@@ -172,6 +173,60 @@ void BarridoBloques::ContarPadre(const PrefijoBloque& padre, std::int32_t b) {
     }
     // Counts only: the screen has nothing to decide here.
     nucleo_(padre.f.Lado(f_, b), padre.c.Lado(c_, b), 3, ParametrosCriba{}, salidaPadre_);
+}
+
+void HuecosPrefijos::Asegurar(int R, std::size_t m) {
+    const std::size_t celdas = static_cast<std::size_t>(3 * R);
+    if (prefijos_.size() >= m && candidatos_.size() >= m * celdas) return;
+    A_.assign(m * celdas * TablaEntrelazada::kCarriles, 0);
+    C_.assign(m * celdas * TablaEntrelazada::kCarriles, 0);
+    nulF_.assign(m * TablaEntrelazada::kCarriles, 0);
+    nulC_.assign(m * TablaEntrelazada::kCarriles, 0);
+    candidatos_.assign(m * celdas, 0);
+    prefijos_.assign(m, 0);
+    salida.A = A_.data();
+    salida.C = C_.data();
+    salida.nulF = nulF_.data();
+    salida.nulC = nulC_.data();
+    salida.candidatos = candidatos_.data();
+    salida.prefijos = prefijos_.data();
+}
+
+int BarridoBloques::PrepararLados(const std::vector<PrefijoBloque>& prefijos, std::int32_t v0, std::int32_t v1) {
+    const std::size_t m = static_cast<std::size_t>(v1 - v0 + 1);
+    lados_.resize(m);
+    validos_.resize(m);
+    for (std::size_t i = 0; i < m; ++i) lados_[i] = {prefijos[i].f.Lado(f_, 0), prefijos[i].c.Lado(c_, 0)};
+    return prefijos[0].f.Filas();
+}
+
+void BarridoBloques::PonerBloque(std::int32_t v0, std::int32_t ultimoV, std::int32_t b, bool delPadre) {
+    for (std::int32_t v = v0; v <= ultimoV; ++v) {
+        LadosBloque& l = lados_[static_cast<std::size_t>(v - v0)];
+        l.f.bloque = f_.Bloque(b);
+        l.f.totales = f_.Totales(b);
+        l.c.bloque = c_.Bloque(b);
+        l.c.totales = c_.Totales(b);
+        if (delPadre) {
+            l.f.celdasPadre = padreA_.data();
+            l.c.celdasPadre = padreC_.data();
+        }
+        validos_[static_cast<std::size_t>(v - v0)] = static_cast<std::uint16_t>(Validos(b, v));
+    }
+}
+
+void BarridoBloques::PasesJuntos(std::int32_t v0, std::int32_t ultimoV, int R, std::int32_t b) {
+    pasesJuntos_.clear();
+    SalidaPrefijos& s = huecos_.salida;
+    nucleoPrefijos_(lados_.data(), validos_.data(), ultimoV - v0 + 1, R, criba_, s);
+    const std::size_t celdas = static_cast<std::size_t>(3 * R), kC = TablaEntrelazada::kCarriles;
+    for (int k = 0; k < s.llenos; ++k) {
+        const std::size_t j = static_cast<std::size_t>(k);
+        const std::int32_t v = v0 + s.prefijos[j];
+        Aprobar(s.A + j * celdas * kC, s.C + j * celdas * kC, s.nulF + j * kC, s.nulC + j * kC,
+                s.candidatos + j * celdas, R, 0xffffu, b,
+                [&](std::int32_t w, int celda) { pasesJuntos_.push_back({v, w, celda}); });
+    }
 }
 
 void BarridoBloques::Asegurar(int R) {

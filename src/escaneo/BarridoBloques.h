@@ -60,6 +60,19 @@ struct PrefijoBloque {
     FilasPrefijo f, c;
 };
 
+// The slots of a many-prefix kernel call (SalidaPrefijos) and what they
+// point to.
+class HuecosPrefijos {
+public:
+    // Room for m prefixes of R rows; `salida` points to it.
+    void Asegurar(int R, std::size_t m);
+    SalidaPrefijos salida;
+
+private:
+    std::vector<std::int32_t> A_, C_, nulF_, nulC_, prefijos_;
+    std::vector<std::uint16_t> candidatos_;
+};
+
 // Study 1's case and control tables in the interleaved layout.
 struct TablasEntrelazadas {
     // Throws std::bad_alloc.
@@ -80,7 +93,9 @@ public:
     BarridoBloques Gemelo() const { return BarridoBloques(tablas_, nucleo_, *criterio_); }
     // Decides the cells from now on by `criterio` (same totals and
     // correction, another threshold), its screen included; it must outlive
-    // the sweep's use of it. A sweep may call this from its aprobado.
+    // the sweep's use of it. A sweep may call this from its aprobado; the
+    // passes of the other prefixes against the same block of last
+    // variables may then still be those of the criterion before.
     void FijarCriterio(const CriterioZ& criterio) {
         criterio_ = &criterio;
         criba_ = criterio.Criba();
@@ -120,66 +135,89 @@ public:
     void RecorrerPares(const std::vector<PrefijoBloque>& prefijos, std::int32_t v0, std::int32_t v1,
                        const PrefijoBloque* padre, std::int32_t b0, std::int32_t b1, Aprobado&& aprobado) {
         // The prefixes' sides are made once; only the block changes.
-        lados_.resize(static_cast<std::size_t>(v1 - v0 + 1));
-        for (std::int32_t v = v0; v <= v1; ++v) {
-            const PrefijoBloque& p = prefijos[static_cast<std::size_t>(v - v0)];
-            lados_[static_cast<std::size_t>(v - v0)] = {p.f.Lado(f_, 0), p.c.Lado(c_, 0), p.f.Filas()};
-        }
-        const bool delPadre = padre && padre->f.Filas() == 3 && lados_[0].filas == 9 && f_.Planos() == 3 &&
+        const int R = PrepararLados(prefijos, v0, v1);
+        const bool delPadre = padre && padre->f.Filas() == 3 && R == 9 && f_.Planos() == 3 &&
                               NucleoDerivaDelPadre(nucleo_);
+        // All the prefixes against a block in one call, where the kernel
+        // has that call and no row is derived from `padre`.
+        const bool juntos = !delPadre && nucleoPrefijos_;
+        if (juntos) huecos_.Asegurar(R, static_cast<std::size_t>(v1 - v0 + 1));
         const std::int32_t hasta = b1 < f_.NumBloques() ? b1 : f_.NumBloques();
         for (std::int32_t b = std::max(b0, v0 / TablaEntrelazada::kCarriles); b < hasta; ++b) {
             if (delPadre) ContarPadre(*padre, b);
-            for (std::int32_t v = v0; v <= v1; ++v) {
-                if ((b + 1) * TablaEntrelazada::kCarriles <= v) continue;  // no w > v in this block
-                LadosPrefijo& l = lados_[static_cast<std::size_t>(v - v0)];
-                l.f.bloque = f_.Bloque(b);
-                l.f.totales = f_.Totales(b);
-                l.c.bloque = c_.Bloque(b);
-                l.c.totales = c_.Totales(b);
-                if (delPadre) {
-                    l.f.celdasPadre = padreA_.data();
-                    l.c.celdasPadre = padreC_.data();
-                }
-                Bloque(l, b, v, [&](std::int32_t w, int celda) { aprobado(v, w, celda); });
+            // The prefixes with some w > v in this block: v < 16 (b + 1).
+            const std::int32_t ultimoV = std::min(v1, (b + 1) * TablaEntrelazada::kCarriles - 1);
+            PonerBloque(v0, ultimoV, b, delPadre);
+            if (juntos) {
+                // The passes of all the prefixes against block b, in scan order.
+                PasesJuntos(v0, ultimoV, R, b);
+                for (const PaseJunto& p : pasesJuntos_) aprobado(p.v, p.w, p.celda);
+            } else {
+                for (std::int32_t v = v0; v <= ultimoV; ++v)
+                    Bloque(lados_[static_cast<std::size_t>(v - v0)], R, b, v,
+                           [&](std::int32_t w, int celda) { aprobado(v, w, celda); });
             }
         }
     }
 
 private:
-    struct LadosPrefijo {
-        LadoBloque f, c;
-        int filas;
-    };
-
     template <class Aprobado>
     void Bloque(const PrefijoBloque& prefijo, std::int32_t b, std::int32_t ultimo, Aprobado&& aprobado) {
-        Bloque(LadosPrefijo{prefijo.f.Lado(f_, b), prefijo.c.Lado(c_, b), prefijo.f.Filas()}, b, ultimo, aprobado);
+        Bloque(LadosBloque{prefijo.f.Lado(f_, b), prefijo.c.Lado(c_, b)}, prefijo.f.Filas(), b, ultimo, aprobado);
     }
 
-    // One kernel call: lanes w of block b with w > ultimo.
-    template <class Aprobado>
-    void Bloque(const LadosPrefijo& lados, std::int32_t b, std::int32_t ultimo, Aprobado&& aprobado) {
-        const int R = lados.filas;
-        if (candidatos_.size() < static_cast<std::size_t>(3 * R)) Asegurar(R);  // grown once, rarely
-        nucleo_(lados.f, lados.c, R, criba_, salida_);
+    // The lanes w of block b with w > ultimo and w <= NumVariables().
+    std::uint32_t Validos(std::int32_t b, std::int32_t ultimo) const {
         const std::int32_t primera = b * TablaEntrelazada::kCarriles + 1;
         std::uint32_t validos = 0xffff;
         if (ultimo >= primera) validos &= 0xffffu << (ultimo - primera + 1);
         const std::int32_t fuera = primera + TablaEntrelazada::kCarriles - 1 - f_.NumVariables();
         if (fuera > 0) validos &= 0xffffu >> fuera;
+        return validos & 0xffffu;
+    }
+
+    // One kernel call: lanes w of block b with w > ultimo.
+    template <class Aprobado>
+    void Bloque(const LadosBloque& lados, int R, std::int32_t b, std::int32_t ultimo, Aprobado&& aprobado) {
+        if (candidatos_.size() < static_cast<std::size_t>(3 * R)) Asegurar(R);  // grown once, rarely
+        nucleo_(lados.f, lados.c, R, criba_, salida_);
+        Aprobar(salida_.A, salida_.C, salida_.nulF, salida_.nulC, salida_.candidatos, R, Validos(b, ultimo), b,
+                aprobado);
+    }
+
+    // The sides of prefixes v0..v1 (prefijos[v - v0]) in lados_, for block 0;
+    // returns their rows.
+    int PrepararLados(const std::vector<PrefijoBloque>& prefijos, std::int32_t v0, std::int32_t v1);
+    // Block b in the sides of prefixes v0..ultimoV, with the first
+    // variable's cells when `delPadre`, and their wanted lanes in validos_.
+    void PonerBloque(std::int32_t v0, std::int32_t ultimoV, std::int32_t b, bool delPadre);
+    // A study-1 pass of a many-prefix call.
+    struct PaseJunto {
+        std::int32_t v, w;
+        int celda;
+    };
+    // The many-prefix kernel call of prefixes v0..ultimoV against block b
+    // (lados_, validos_ set) and the exact test of its candidates: the
+    // passes in pasesJuntos_.
+    void PasesJuntos(std::int32_t v0, std::int32_t ultimoV, int R, std::int32_t b);
+
+    // The exact test of the candidate cells of one prefix against block b
+    // (lanes of `validos`): aprobado(w, celda) for each pass, lane by lane,
+    // then cell by cell.
+    template <class Aprobado>
+    void Aprobar(const std::int32_t* A, const std::int32_t* C, const std::int32_t* nulF, const std::int32_t* nulC,
+                 const std::uint16_t* candidatos, int R, std::uint32_t validos, std::int32_t b, Aprobado&& aprobado) {
+        const std::int32_t primera = b * TablaEntrelazada::kCarriles + 1;
         std::uint32_t alguno = 0;
-        for (int i = 0; i < 3 * R; ++i) alguno |= salida_.candidatos[i];
+        for (int i = 0; i < 3 * R; ++i) alguno |= candidatos[i];
         alguno &= validos;
         while (alguno) {
             const int l = __builtin_ctz(alguno);
             alguno &= alguno - 1;
             for (int i = 0; i < 3 * R; ++i) {
-                if (!((salida_.candidatos[i] >> l) & 1)) continue;
+                if (!((candidatos[i] >> l) & 1)) continue;
                 const std::size_t j = static_cast<std::size_t>(i * TablaEntrelazada::kCarriles + l);
-                if (criterio_->Calcular(salida_.A[j], salida_.nulF[l], salida_.C[j], salida_.nulC[l]) ==
-                    Veredicto::Pasa)
-                    aprobado(primera + l, i);
+                if (criterio_->Calcular(A[j], nulF[l], C[j], nulC[l]) == Veredicto::Pasa) aprobado(primera + l, i);
             }
         }
     }
@@ -195,7 +233,11 @@ private:
     ParametrosCriba criba_;
     std::vector<std::int32_t> A_, C_;
     std::vector<std::uint16_t> candidatos_;
-    std::vector<LadosPrefijo> lados_;
+    std::vector<LadosBloque> lados_;
+    std::vector<std::uint16_t> validos_;
+    NucleoPrefijos nucleoPrefijos_;
+    HuecosPrefijos huecos_;
+    std::vector<PaseJunto> pasesJuntos_;
     SalidaBloque salida_;
     std::vector<std::int32_t> padreA_, padreC_;
     std::vector<std::uint16_t> padreCandidatos_;

@@ -151,15 +151,18 @@ std::string HuellaContenido(const std::string& ruta, const char* clase, const st
         throw ErrorFatal("", "cannot take the fingerprint of " + ruta + ": it is not a regular file");
     std::ifstream f(DesdeBase(base, ruta), std::ios::binary);
     if (!f) throw ErrorFatal("", "checkpoint: cannot read " + ruta + " to take its fingerprint");
-    // Read a piece at a time: the file (a post-hoc list may be most of what
-    // the run can hold) is never held whole.
-    std::uint64_t bytes = 0, h = kFnvInicio;
-    char trozo[1 << 16];
-    while (f.read(trozo, sizeof trozo) || f.gcount() > 0) {
+    // Hashed piece by piece (the hash runs byte by byte): a long post-hoc
+    // list or model file is not held in memory, once or twice, for this.
+    std::string trozo(std::size_t{1} << 16, '\0');
+    std::uint64_t h = kFnvInicio, bytes = 0;
+    while (f) {
+        f.read(trozo.data(), static_cast<std::streamsize>(trozo.size()));
         const auto n = static_cast<std::size_t>(f.gcount());
-        h = Fnv(h, std::string_view(trozo, n));
+        if (n == 0) break;
+        h = Fnv(h, std::string_view(trozo.data(), n));
         bytes += n;
     }
+    if (f.bad()) throw ErrorFatal("", "checkpoint: cannot read " + ruta + " to take its fingerprint");
     return std::string(clase) + " " + std::to_string(bytes) + " " + Hex(h) + " " + ruta + "\n";
 }
 

@@ -163,6 +163,15 @@ bool NucleoDerivaDelPadre(NucleoBloque n) {
 #endif
 }
 
+NucleoPrefijos NucleoPrefijosDe(NucleoBloque n) {
+#if defined(__x86_64__)
+    if (n == &ContarBloqueAvx512Vpopcnt) return &ContarPrefijosAvx512Vpopcnt;
+    if (n == &ContarBloqueAvx512Bw) return &ContarPrefijosAvx512Bw;
+#endif
+    (void)n;
+    return nullptr;
+}
+
 CribaBloque CribaDe(TipoNucleo t) { return VersionDe(t).cribar; }
 
 const char* NombreNucleo(TipoNucleo t) { return VersionDe(t).nombre; }

@@ -94,6 +94,38 @@ struct SalidaBloque {
 using NucleoBloque = void (*)(const LadoBloque& f, const LadoBloque& c, int R, const ParametrosCriba& criba,
                               SalidaBloque& s);
 
+// Many prefixes of one level (R rows each) against the same block of last
+// variables in one call, as a blocked sweep takes them: prefix j's groups
+// are lados[j].f and lados[j].c (their `bloque` and `totales` those of the
+// block), validos[j] the lanes whose cells are wanted.
+struct LadosBloque {
+    LadoBloque f, c;
+};
+
+// What such a call hands back: only the prefixes that have a candidate
+// lane among their wanted ones, one slot each, in prefix order. Slot k
+// holds prefix prefijos[k]'s cells and candidates as SalidaBloque holds
+// them (A, C at 3R * 16 k, candidatos at 3R k, nulF, nulC at 16 k), its
+// candidates already restricted to the wanted lanes. Room for n slots.
+//
+// The candidates of this call are conservative: a lane left out certainly
+// fails (FallaSegura holds for it), but a lane kept may fail too, so that
+// each kept cell is decided by the exact test. (The vector kernels prove
+// failure in single precision with a margin instead of reproducing
+// FallaSegura's every verdict: escaneo/nucleos/NucleoBloqueComun.h.)
+struct SalidaPrefijos {
+    std::int32_t* A = nullptr;
+    std::int32_t* C = nullptr;
+    std::int32_t* nulF = nullptr;
+    std::int32_t* nulC = nullptr;
+    std::uint16_t* candidatos = nullptr;
+    std::int32_t* prefijos = nullptr;
+    int llenos = 0;  // slots filled
+};
+
+using NucleoPrefijos = void (*)(const LadosBloque* lados, const std::uint16_t* validos, int n, int R,
+                                const ParametrosCriba& criba, SalidaPrefijos& s);
+
 enum class TipoNucleo { Planos, Escalar, Avx2, Avx512Bw, Avx512Vpopcnt };
 
 void ContarBloqueEscalar(const LadoBloque& f, const LadoBloque& c, int R, const ParametrosCriba& criba,
@@ -116,6 +148,11 @@ void ContarBloqueAvx512Vpopcnt(const LadoBloque& f, const LadoBloque& c, int R, 
 // check that path too; not a choice of the scan.
 void ContarBloqueAvx512BwPalabras(const LadoBloque& f, const LadoBloque& c, int R, const ParametrosCriba& criba,
                                   SalidaBloque& s);
+// The many-prefix calls of the 512-bit versions.
+void ContarPrefijosAvx512Bw(const LadosBloque* lados, const std::uint16_t* validos, int n, int R,
+                            const ParametrosCriba& criba, SalidaPrefijos& s);
+void ContarPrefijosAvx512Vpopcnt(const LadosBloque* lados, const std::uint16_t* validos, int n, int R,
+                                 const ParametrosCriba& criba, SalidaPrefijos& s);
 void CribarBloqueAvx2(const ParametrosCriba& criba, int celdas, SalidaBloque& s);
 void CribarBloqueAvx512Bw(const ParametrosCriba& criba, int celdas, SalidaBloque& s);
 void CribarBloqueAvx512Vpopcnt(const ParametrosCriba& criba, int celdas, SalidaBloque& s);
@@ -130,6 +167,9 @@ bool NucleoDerivaDelPadre(NucleoBloque n);
 // The version of a kind; nullptr for Planos (the per-combination count of
 // escaneo/nucleos/NucleoNueve.h, no block kernel).
 NucleoBloque NucleoDe(TipoNucleo t);
+// The many-prefix call of a version's kernel (NucleoDe), or nullptr where
+// the version has none (its sweeps call the kernel once per prefix).
+NucleoPrefijos NucleoPrefijosDe(NucleoBloque n);
 // The screen of a version's kernel; nullptr for Planos.
 CribaBloque CribaDe(TipoNucleo t);
 // Name as in TRVX_NUCLEO and --version: planos, escalar, avx2, avx512bw,

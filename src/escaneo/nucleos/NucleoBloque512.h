@@ -16,6 +16,9 @@
 //                                          as its low and high nibbles
 #include <immintrin.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "escaneo/nucleos/NucleoBloqueComun.h"
 #include "escaneo/nucleos/NucleoBloqueCriba512.h"
 
@@ -157,6 +160,22 @@ template <class Pop, bool kFaltan, int kFilas>
     }
 }
 
+// Word i of six rows, the planes' vectors of the word in w: rows p[0..2] of
+// x into the accumulators s, rows q[0..2] of y into t.
+template <class Pop>
+[[gnu::always_inline]] inline void SumarSeisFilas(Acumuladores& s, Acumuladores& t, const LadoBloque& x,
+                                                  const int (&p)[3], const LadoBloque& y, const int (&q)[3],
+                                                  std::size_t i, const PlanosPalabra& w) {
+    SumarFila<Pop>(s.a0, s.a1, s.a2, x, p[0], i, w);
+    SumarFila<Pop>(s.a3, s.a4, s.a5, x, p[1], i, w);
+    SumarFila<Pop>(s.a6, s.a7, s.a8, x, p[2], i, w);
+    SumarFila<Pop>(t.a0, t.a1, t.a2, y, q[0], i, w);
+    SumarFila<Pop>(t.a3, t.a4, t.a5, y, q[1], i, w);
+    SumarFila<Pop>(t.a6, t.a7, t.a8, y, q[2], i, w);
+    s.Barrera();
+    t.Barrera();
+}
+
 // Rows p0 .. p0 + 5, all counted, in one stretch: the planes of a word are
 // read once for six rows (the accumulators of two triples of rows fit the
 // registers).
@@ -165,15 +184,8 @@ void ContarSeis512(const LadoBloque& lado, int p0, std::int32_t* n) {
     const std::size_t P = static_cast<std::size_t>(lado.planos);
     Acumuladores s, t;
     for (std::size_t i = 0; i < lado.palabras; ++i) {
-        const PlanosPalabra x = LeerPlanos<Pop>(lado.bloque + i * P * kCarrilesBloque);
-        SumarFila<Pop>(s.a0, s.a1, s.a2, lado, p0, i, x);
-        SumarFila<Pop>(s.a3, s.a4, s.a5, lado, p0 + 1, i, x);
-        SumarFila<Pop>(s.a6, s.a7, s.a8, lado, p0 + 2, i, x);
-        SumarFila<Pop>(t.a0, t.a1, t.a2, lado, p0 + 3, i, x);
-        SumarFila<Pop>(t.a3, t.a4, t.a5, lado, p0 + 4, i, x);
-        SumarFila<Pop>(t.a6, t.a7, t.a8, lado, p0 + 5, i, x);
-        s.Barrera();
-        t.Barrera();
+        SumarSeisFilas<Pop>(s, t, lado, {p0, p0 + 1, p0 + 2}, lado, {p0 + 3, p0 + 4, p0 + 5}, i,
+                            LeerPlanos<Pop>(lado.bloque + i * P * kCarrilesBloque));
     }
     s.Guardar<Pop, false>(n, nullptr, false);
     t.Guardar<Pop, false>(n + 9 * kCarrilesBloque, nullptr, false);
@@ -297,6 +309,119 @@ void ContarBloque512(const LadoBloque& f, const LadoBloque& c, int R, const Para
     ContarLado512<Pop>(f, R, s.A, s.nulF);
     ContarLado512<Pop>(c, R, s.C, s.nulC);
     CribarCeldas512(criba, 3 * R, s);
+}
+
+// The screen of a many-prefix call (NucleoBloque.h: SalidaPrefijos): the
+// conservative single-precision screen where its preconditions hold,
+// otherwise FallaSegura's verdicts; candidates within `validos` only. True
+// when some lane stays. `positivas`: every cell of every lane is known to
+// have a, b, c, d > 0, so that the sign test is left out
+// (PositivasSeguras).
+inline bool CribarPrefijo512(const ParametrosCriba& p, int celdas, std::uint32_t validos, bool positivas,
+                             SalidaBloque& s) {
+    if (p.util && p.simple != CribaSimple::Ninguna) {
+        const CribaSimple512 v(p, s);
+        if (v.dentro) {
+            if (p.simple == CribaSimple::Exacta)
+                return positivas ? CribarConservadora512<CribaSimple::Exacta, false>(v, celdas, validos, s)
+                                 : CribarConservadora512<CribaSimple::Exacta, true>(v, celdas, validos, s);
+            return positivas ? CribarConservadora512<CribaSimple::Acotada, false>(v, celdas, validos, s)
+                             : CribarConservadora512<CribaSimple::Acotada, true>(v, celdas, validos, s);
+        }
+    }
+    CribarCeldas512(p, celdas, s);
+    std::uint32_t alguna = 0;
+    for (int i = 0; i < celdas; ++i) alguna |= s.candidatos[i] &= static_cast<std::uint16_t>(validos);
+    return alguna != 0;
+}
+
+// Whether every cell of a prefix's lanes has a, b, c, d > 0 in FallaSegura
+// without testing them: with 3 planes the kernels give each lane the
+// missing count Nul = individuals - (sum of the lane's cells), so a cell's
+// A <= individuals - Nul, and with T >= individuals b = (T - Nul - A) + k
+// >= k; a = A + k >= k as A >= 0. So with k > 0 all four are positive
+// (likewise c, d).
+inline bool PositivasSeguras(const ParametrosCriba& p, const LadosBloque& l) {
+    return p.k > 0 && l.f.planos == 3 && l.c.planos == 3 && p.T1 >= l.f.individuos && p.T2 >= l.c.individuos;
+}
+
+// Whether two pair prefixes' groups are counted together by
+// ContarDosParDerivados512: whole-word counts in one stretch, 3 planes, the
+// same block, and in each prefix three rows that hold an individual and the
+// individuals in none listed. (Counting all nine cells of both instead
+// measured slower at every size, 233 per group included: 305 against 327 M
+// pairs/s in BM_Tamanos.)
+template <class Pop>
+bool CuentanJuntos(const LadoBloque& x, const LadoBloque& y) {
+    const auto derivable = [](const LadoBloque& l) {
+        return l.planos == 3 && l.ausentes >= 0 && l.totales && l.ocupadas[0] == 7;
+    };
+    return !Pop::kNibbles && x.palabras == y.palabras && x.bloque == y.bloque && x.palabras <= Pop::kTramo &&
+           derivable(x) && derivable(y);
+}
+
+// Prefix j's counts (in o) into slot k of s, and j as its prefix.
+inline void GuardarHueco(const SalidaBloque& o, int celdas, int j, int k, SalidaPrefijos& s) {
+    const std::size_t n = static_cast<std::size_t>(celdas), h = static_cast<std::size_t>(k);
+    std::copy(o.A, o.A + n * kCarrilesBloque, s.A + h * n * kCarrilesBloque);
+    std::copy(o.C, o.C + n * kCarrilesBloque, s.C + h * n * kCarrilesBloque);
+    std::copy(o.candidatos, o.candidatos + n, s.candidatos + h * n);
+    std::copy(std::begin(o.nulF), std::end(o.nulF), s.nulF + h * kCarrilesBloque);
+    std::copy(std::begin(o.nulC), std::end(o.nulC), s.nulC + h * kCarrilesBloque);
+    s.prefijos[h] = j;
+}
+
+template <class Pop>
+void ContarPrefijos512(const LadosBloque* lados, const std::uint16_t* validos, int n, int R,
+                       const ParametrosCriba& criba, SalidaPrefijos& s) {
+    const int celdas = 3 * R;
+    // Pair prefixes two at a time where they allow it, counted and screened
+    // in buffers of their own; a prefix with a lane that stays is copied to
+    // its slot.
+    alignas(64) std::int32_t A[2][9 * kCarrilesBloque], C[2][9 * kCarrilesBloque];
+    alignas(64) std::uint16_t candidatos[2][9];
+    SalidaBloque par[2];
+    for (int h = 0; h < 2; ++h) {
+        par[h].A = A[h];
+        par[h].C = C[h];
+        par[h].candidatos = candidatos[h];
+    }
+    SalidaBloque o;
+    int k = 0;
+    for (int j = 0; j < n;) {
+        if constexpr (!Pop::kNibbles) {
+            if (R == 3 && j + 1 < n && (validos[j] || validos[j + 1]) &&
+                CuentanJuntos<Pop>(lados[j].f, lados[j + 1].f) && CuentanJuntos<Pop>(lados[j].c, lados[j + 1].c)) {
+                const LadosBloque &x = lados[j], &y = lados[j + 1];
+                ContarDosParDerivados512<Pop>(x.f, y.f, A[0], A[1], par[0].nulF, par[1].nulF);
+                ContarDosParDerivados512<Pop>(x.c, y.c, C[0], C[1], par[0].nulC, par[1].nulC);
+                for (int h = 0; h < 2; ++h)
+                    if (validos[j + h] &&
+                        CribarPrefijo512(criba, 9, validos[j + h], PositivasSeguras(criba, lados[j + h]), par[h]))
+                        GuardarHueco(par[h], 9, j + h, k++, s);
+                j += 2;
+                continue;
+            }
+        }
+        if (validos[j]) {
+            // Prefix j in slot k, which the next prefix takes again unless a
+            // lane of this one stays.
+            const std::size_t celdasAntes = static_cast<std::size_t>(k) * static_cast<std::size_t>(celdas);
+            o.A = s.A + celdasAntes * kCarrilesBloque;
+            o.C = s.C + celdasAntes * kCarrilesBloque;
+            o.candidatos = s.candidatos + celdasAntes;
+            ContarLado512<Pop>(lados[j].f, R, o.A, o.nulF);
+            ContarLado512<Pop>(lados[j].c, R, o.C, o.nulC);
+            if (CribarPrefijo512(criba, celdas, validos[j], PositivasSeguras(criba, lados[j]), o)) {
+                const std::size_t l = static_cast<std::size_t>(k) * kCarrilesBloque;
+                std::copy(std::begin(o.nulF), std::end(o.nulF), s.nulF + l);
+                std::copy(std::begin(o.nulC), std::end(o.nulC), s.nulC + l);
+                s.prefijos[k++] = j;
+            }
+        }
+        ++j;
+    }
+    s.llenos = k;
 }
 
 #undef TRVX_BARRERA

@@ -54,6 +54,11 @@ void ContarBloqueAvx512Bw(const LadoBloque& f, const LadoBloque& c, int R, const
     ContarBloque512<PopBytes>(f, c, R, criba, s);
 }
 
+void ContarPrefijosAvx512Bw(const LadosBloque* lados, const std::uint16_t* validos, int n, int R,
+                            const ParametrosCriba& criba, SalidaPrefijos& s) {
+    ContarPrefijos512<PopBytes>(lados, validos, n, R, criba, s);
+}
+
 void CribarBloqueAvx512Bw(const ParametrosCriba& criba, int celdas, SalidaBloque& s) {
     CribarCeldas512(criba, celdas, s);
 }

@@ -25,6 +25,11 @@ void ContarBloqueAvx512Vpopcnt(const LadoBloque& f, const LadoBloque& c, int R, 
     ContarBloque512<PopPalabras<CuentaVpopcnt>>(f, c, R, criba, s);
 }
 
+void ContarPrefijosAvx512Vpopcnt(const LadosBloque* lados, const std::uint16_t* validos, int n, int R,
+                            const ParametrosCriba& criba, SalidaPrefijos& s) {
+    ContarPrefijos512<PopPalabras<CuentaVpopcnt>>(lados, validos, n, R, criba, s);
+}
+
 void CribarBloqueAvx512Vpopcnt(const ParametrosCriba& criba, int celdas, SalidaBloque& s) {
     CribarCeldas512(criba, celdas, s);
 }

@@ -111,6 +111,27 @@ inline void CribarCeldas(const ParametrosCriba& p, int celdas, SalidaBloque& s) 
 //
 // The kernels build the lane constants in vectors, after checking
 // 0 <= Nul <= T.
+//
+// The conservative screen of the many-prefix calls (SalidaPrefijos) keeps
+// only the first half: a lane is dropped when "upper bound^2 < fl(bajo
+// suma)" holds, which proves dif^2 < u suma (1 - 9e-6) in exact arithmetic,
+// and every other lane, unsure ones included, goes to the exact test. Why
+// no lane that passes is dropped, step by step:
+// - the bound: with a, b, c, d > 0 and x = ad / bc, |ln x| <= |x - 1| /
+//   sqrt(x) gives Z2 <= (ad - bc)^2 / (cd (a + b) + ab (c + d)) = dif^2 /
+//   suma, division-free (CriterioZ::FallaSegura);
+// - the rounding allowance: the float dif is exact (Exacta) or widened by
+//   2^-23 |I| before squaring (Acotada), so `mayor` is at least the exact
+//   dif^2 (1 - e)^5, and bajo suma is formed from fl(bajo S1), fl(bajo S2)
+//   (S = t + 2k), within (1 +- e)^3 of the exact bajo suma, the same or
+//   less than fl(bajo suma_f) above;
+// - the margin: bajo <= u (1 - 1e-5), u being FallaSegura's threshold,
+//   itself the test's threshold shrunk by 1e-9 (CriterioZ), far above the
+//   relative error of the computed Z2 (below 1e-13): a dropped lane has Z2
+//   below the threshold in the computed test too.
+// The sign test may be left out where every cell is positive by
+// construction (PositivasSeguras in NucleoBloque512.h): then a, b, c, d >=
+// k > 0 for every lane.
 
 // The double screen of one cell, out of line for the pre-screen's rare
 // unsure cells.

@@ -48,7 +48,7 @@ struct CribaDoble512 {
 // The pre-screen's constants in vectors, per lane: with t = T - Nul,
 // t1, t2; P = k (t + k); S = t + 2k; K = P2 - P1 = k (t2 - t1).
 struct CribaSimple512 {
-    __m512 t1, t2, P1, P2, S1, S2, K, bajo, alto;
+    __m512 t1, t2, P1, P2, S1, S2, K, bajo, alto, bajoS1, bajoS2;
     bool dentro;  // every lane has 0 <= Nul <= T
     CribaSimple512(const ParametrosCriba& p, const SalidaBloque& s)
         : bajo(_mm512_set1_ps(p.umbralBajo)), alto(_mm512_set1_ps(p.umbralAlto)) {
@@ -71,14 +71,22 @@ struct CribaSimple512 {
         S1 = _mm512_add_ps(t1, k2);
         S2 = _mm512_add_ps(t2, k2);
         K = _mm512_sub_ps(P2, P1);
+        bajoS1 = _mm512_mul_ps(bajo, S1);
+        bajoS2 = _mm512_mul_ps(bajo, S2);
     }
 
-    // The lanes of cell i that may be candidates (candidatas: those the
-    // pre-screen does not prove to fail) and those it cannot settle
-    // (dudosa).
-    template <CribaSimple kTipo>
-    [[gnu::always_inline]] void Clasificar(const SalidaBloque& s, int i, __mmask16& candidatas,
-                                           __mmask16& dudosa) const {
+    // The bounds of cell i's dif^2 and what they prove: positivas, the lanes
+    // whose cells are all positive (FallaSegura's sign test, or every lane
+    // without kSignos); nofalla, the positive lanes not proven to fail
+    // (upper bound^2 >= fl(bajo suma), or with kPlegado >= the same bound
+    // formed from bajo S1 and bajo S2); cierta, the positive lanes whose
+    // lower bound holds; menor, the lower bound squared.
+    struct Cotas {
+        __mmask16 positivas, nofalla, cierta;
+        __m512 menor, suma;
+    };
+    template <CribaSimple kTipo, bool kSignos = true, bool kPlegado = false>
+    [[gnu::always_inline]] Cotas Acotar(const SalidaBloque& s, int i) const {
         const std::size_t j = static_cast<std::size_t>(i * kCarrilesBloque);
         const __m512 A = _mm512_maskz_cvtepi32_ps(0xffff, _mm512_loadu_si512(static_cast<const void*>(s.A + j)));
         const __m512 C = _mm512_maskz_cvtepi32_ps(0xffff, _mm512_loadu_si512(static_cast<const void*>(s.C + j)));
@@ -88,29 +96,58 @@ struct CribaSimple512 {
         // ad - bc = A S2 - C S1 + K.
         const __m512 I = _mm512_fnmadd_ps(C, S1, K);
         const __m512 dif = _mm512_fmadd_ps(A, S2, I);
-        const __m512 suma = _mm512_fmadd_ps(cd, S1, _mm512_mul_ps(ab, S2));
+        Cotas x;
         const __m512 cero = _mm512_setzero_ps();
-        __mmask16 positivas = _mm512_cmp_ps_mask(ab, cero, _CMP_GT_OQ);
-        positivas = _mm512_mask_cmp_ps_mask(positivas, cd, cero, _CMP_GT_OQ);
-        __m512 mayor, menor;  // bounds of dif^2
-        __mmask16 cierta = positivas;  // lanes whose lower bound holds
+        if constexpr (kSignos) {
+            x.positivas = _mm512_cmp_ps_mask(ab, cero, _CMP_GT_OQ);
+            x.positivas = _mm512_mask_cmp_ps_mask(x.positivas, cd, cero, _CMP_GT_OQ);
+        } else {
+            x.positivas = 0xffff;
+        }
+        __m512 mayor;  // upper bound of dif^2
+        x.cierta = x.positivas;
         if constexpr (kTipo == CribaSimple::Exacta) {
-            mayor = menor = _mm512_mul_ps(dif, dif);
+            mayor = x.menor = _mm512_mul_ps(dif, dif);
         } else {
             const __m512 D = _mm512_abs_ps(dif), e = _mm512_set1_ps(1.0f / (1 << 23));
             const __m512 q = _mm512_abs_ps(I);
             const __m512 arriba = _mm512_fmadd_ps(q, e, D), abajo = _mm512_fnmadd_ps(q, e, D);
             mayor = _mm512_mul_ps(arriba, arriba);
-            menor = _mm512_mul_ps(abajo, abajo);
-            cierta = _mm512_mask_cmp_ps_mask(positivas, abajo, cero, _CMP_GT_OQ);
+            x.menor = _mm512_mul_ps(abajo, abajo);
+            x.cierta = _mm512_mask_cmp_ps_mask(x.positivas, abajo, cero, _CMP_GT_OQ);
         }
+        if constexpr (kPlegado) {
+            x.suma = _mm512_fmadd_ps(cd, bajoS1, _mm512_mul_ps(ab, bajoS2));
+            x.nofalla = _mm512_mask_cmp_ps_mask(x.positivas, mayor, x.suma, _CMP_NLT_UQ);
+        } else {
+            x.suma = _mm512_fmadd_ps(cd, S1, _mm512_mul_ps(ab, S2));
+            x.nofalla = _mm512_mask_cmp_ps_mask(x.positivas, mayor, _mm512_mul_ps(bajo, x.suma), _CMP_NLT_UQ);
+        }
+        return x;
+    }
+
+    // The lanes of cell i that may be candidates (candidatas: those the
+    // pre-screen does not prove to fail) and those it cannot settle
+    // (dudosa).
+    template <CribaSimple kTipo>
+    [[gnu::always_inline]] void Clasificar(const SalidaBloque& s, int i, __mmask16& candidatas,
+                                           __mmask16& dudosa) const {
+        const Cotas x = Acotar<kTipo>(s, i);
         // Positive lanes not proven to fail; with the others (whose sign
         // test fails) they are the candidates: nofalla is within positivas.
-        const __mmask16 nofalla = _mm512_mask_cmp_ps_mask(positivas, mayor, _mm512_mul_ps(bajo, suma), _CMP_NLT_UQ);
-        candidatas = _kxnor_mask16(positivas, nofalla);
-        const __mmask16 aqui = kTipo == CribaSimple::Exacta ? nofalla : _kand_mask16(nofalla, cierta);
-        const __mmask16 pasa = _mm512_mask_cmp_ps_mask(aqui, menor, _mm512_mul_ps(alto, suma), _CMP_GE_OQ);
-        dudosa = _kxor_mask16(nofalla, pasa);
+        candidatas = _kxnor_mask16(x.positivas, x.nofalla);
+        const __mmask16 aqui = kTipo == CribaSimple::Exacta ? x.nofalla : _kand_mask16(x.nofalla, x.cierta);
+        const __mmask16 pasa = _mm512_mask_cmp_ps_mask(aqui, x.menor, _mm512_mul_ps(alto, x.suma), _CMP_GE_OQ);
+        dudosa = _kxor_mask16(x.nofalla, pasa);
+    }
+
+    // The conservative screen alone: the lanes of cell i not proven to
+    // fail, with no second test for the unsure ones (the exact test takes
+    // every lane kept).
+    template <CribaSimple kTipo, bool kSignos>
+    [[gnu::always_inline]] __mmask16 Conservadoras(const SalidaBloque& s, int i) const {
+        const Cotas x = Acotar<kTipo, kSignos, true>(s, i);
+        return _kxnor_mask16(x.positivas, x.nofalla);
     }
 };
 
@@ -123,6 +160,20 @@ void CribarSimple512(const ParametrosCriba& p, const CribaSimple512& v, int celd
         if (__builtin_expect(dudosa != 0, 0)) candidatos = CandidatosCeldaAparte(p, s, i);
         s.candidatos[i] = static_cast<std::uint16_t>(candidatos);
     }
+}
+
+// The conservative screen of cells 0..celdas - 1, restricted to the lanes
+// of `validos`: true when some lane stays.
+template <CribaSimple kTipo, bool kSignos>
+[[gnu::always_inline]] inline bool CribarConservadora512(const CribaSimple512& v, int celdas, std::uint32_t validos,
+                                                         SalidaBloque& s) {
+    std::uint32_t alguna = 0;
+    for (int i = 0; i < celdas; ++i) {
+        const std::uint32_t m = v.Conservadoras<kTipo, kSignos>(s, i) & validos;
+        s.candidatos[i] = static_cast<std::uint16_t>(m);
+        alguna |= m;
+    }
+    return alguna != 0;
 }
 
 }  // namespace

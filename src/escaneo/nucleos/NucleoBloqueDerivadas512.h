@@ -68,11 +68,10 @@ inline void DerivarFila512(const LadoBloque& lado, int R, int d, std::int32_t* n
 // DerivarFila512 but from the sums still in registers: kOcupadas is the set
 // of rows that hold an individual, d the last of them.
 template <class Pop, int kOcupadas>
-[[gnu::always_inline]] inline void ContarPar512(const LadoBloque& lado, std::int32_t* n, std::int32_t* nul) {
+[[gnu::always_inline]] inline void DerivarPar512(const Acumuladores& s, const LadoBloque& lado, std::int32_t* n,
+                                                 std::int32_t* nul) {
     constexpr int d = kOcupadas >= 4 ? 2 : kOcupadas >= 2 ? 1 : 0;
     constexpr int kFilas = kOcupadas & ~(1 << d);
-    Acumuladores s;
-    AcumularTramo<Pop, false, kFilas>(lado, 0, 0, lado.palabras, s);
     __m512i c[9];
     const __m512i cero = _mm512_setzero_si512();
     c[0] = kFilas & 1 ? Pop::Ensanchar(s.a0) : cero;
@@ -91,6 +90,35 @@ template <class Pop, int kOcupadas>
     for (int i = 0; i < 9; ++i) _mm512_storeu_si512(static_cast<void*>(n + i * kCarrilesBloque), c[i]);
 }
 
+template <class Pop, int kOcupadas>
+[[gnu::always_inline]] inline void ContarPar512(const LadoBloque& lado, std::int32_t* n, std::int32_t* nul) {
+    constexpr int d = kOcupadas >= 4 ? 2 : kOcupadas >= 2 ? 1 : 0;
+    Acumuladores s;
+    AcumularTramo<Pop, false, (kOcupadas & ~(1 << d))>(lado, 0, 0, lado.palabras, s);
+    DerivarPar512<Pop, kOcupadas>(s, lado, n, nul);
+}
+
+// Two pair prefixes against the same block whose three rows all hold an
+// individual, rows 0 and 1 of both counted in one pass over the words (the
+// planes of a word are read once for both), row 2 of each derived as in
+// ContarPar512.
+template <class Pop>
+void ContarDosParDerivados512(const LadoBloque& x, const LadoBloque& y, std::int32_t* nx, std::int32_t* ny,
+                              std::int32_t* nulx, std::int32_t* nuly) {
+    Acumuladores s, t;
+    for (std::size_t i = 0; i < x.palabras; ++i) {
+        const PlanosPalabra q = LeerPlanos<Pop>(x.bloque + i * 3 * kCarrilesBloque);
+        SumarFila<Pop>(s.a0, s.a1, s.a2, x, 0, i, q);
+        SumarFila<Pop>(s.a3, s.a4, s.a5, x, 1, i, q);
+        SumarFila<Pop>(t.a0, t.a1, t.a2, y, 0, i, q);
+        SumarFila<Pop>(t.a3, t.a4, t.a5, y, 1, i, q);
+        s.Barrera();
+        t.Barrera();
+    }
+    DerivarPar512<Pop, 7>(s, x, nx, nulx);
+    DerivarPar512<Pop, 7>(t, y, ny, nuly);
+}
+
 // Rows 0, 1, 3, 4, 6, 7 of a prefix of two variables (groups 1 and 2 of the
 // second variable under each group of the first), all counted in one pass
 // over the words, stretch by stretch; rows 2, 5, 8 are left to
@@ -102,15 +130,8 @@ void ContarSeisDelPadre512(const LadoBloque& lado, std::int32_t* n) {
         const std::size_t fin = ini + Pop::kTramo < W ? ini + Pop::kTramo : W;
         Acumuladores s, t;
         for (std::size_t i = ini; i < fin; ++i) {
-            const PlanosPalabra x = LeerPlanos<Pop>(lado.bloque + i * P * kCarrilesBloque);
-            SumarFila<Pop>(s.a0, s.a1, s.a2, lado, 0, i, x);
-            SumarFila<Pop>(s.a3, s.a4, s.a5, lado, 1, i, x);
-            SumarFila<Pop>(s.a6, s.a7, s.a8, lado, 3, i, x);
-            SumarFila<Pop>(t.a0, t.a1, t.a2, lado, 4, i, x);
-            SumarFila<Pop>(t.a3, t.a4, t.a5, lado, 6, i, x);
-            SumarFila<Pop>(t.a6, t.a7, t.a8, lado, 7, i, x);
-            s.Barrera();
-            t.Barrera();
+            SumarSeisFilas<Pop>(s, t, lado, {0, 1, 3}, lado, {4, 6, 7}, i,
+                                LeerPlanos<Pop>(lado.bloque + i * P * kCarrilesBloque));
         }
         // Row p's three cells start at n + 3p * 16.
         const bool sumar = ini > 0;
