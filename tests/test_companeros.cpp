@@ -70,14 +70,7 @@ Estudio Reetiquetar(const Estudio& e, std::uint64_t semilla, int p, int s, int v
     return r;
 }
 
-// The Z2 of the scan's test: the odds ratio's logarithm over its standard
-// error, the correction added to every cell, the missing left out.
-double Z2(double T1, double T2, double A, double C, double k, double NulF, double NulC) {
-    const double B = T1 - A - NulF, D = T2 - C - NulC;
-    const double z = std::log(((A + k) * (D + k)) / ((C + k) * (B + k))) /
-                     std::sqrt(1 / (A + k) + 1 / (B + k) + 1 / (C + k) + 1 / (D + k));
-    return z * z;
-}
+using trvx::prueba::Z2Documentado;
 
 // Carriers of (v g, u h) and individuals missing v or u, walking a group's columns.
 void Contar(const Matriz& m, int v, int g, int u, int h, double& portadores, double& faltantes) {
@@ -101,7 +94,7 @@ double MayorMinimo(const std::vector<Estudio>& estudios, int v, int g, double k)
                 double A, NulF, C, NulC;
                 Contar(e.F, v, g, u, h, A, NulF);
                 Contar(e.C, v, g, u, h, C, NulC);
-                const double z2 = Z2(T1, T2, A, C, k, NulF, NulC);
+                const double z2 = Z2Documentado(T1, T2, A, C, k, NulF, NulC);
                 minimo = std::isnan(z2) || std::isnan(minimo) ? NAN : std::min(minimo, z2);
             }
             if (!std::isnan(minimo) && (std::isnan(mayor) || minimo > mayor)) mayor = minimo;
@@ -134,16 +127,7 @@ std::vector<Estudio> Generar(const Caso& c, int variables, unsigned semilla) {
     return r;
 }
 
-trvx::AlmacenGenotipos Tablas(const std::vector<Estudio>& estudios) {
-    trvx::AlmacenGenotipos a;
-    for (const Estudio& e : estudios)
-        for (auto [grupo, m] : {std::pair{&a.pF, &e.F}, std::pair{&a.pC, &e.C}}) {
-            grupo->emplace_back(static_cast<std::int32_t>(m->size()), static_cast<std::int64_t>((*m)[0].size()));
-            for (std::size_t v = 0; v < m->size(); ++v)
-                grupo->back().RellenarVariable(static_cast<std::int32_t>(v + 1), (*m)[v]);
-        }
-    return a;
-}
+trvx::AlmacenGenotipos Tablas(const std::vector<Estudio>& estudios) { return trvx::prueba::TablasDe(estudios); }
 
 std::vector<trvx::MaximosCompanero> Calcular(const trvx::AlmacenGenotipos& a, const std::vector<std::int32_t>& v,
                                              std::int32_t N, std::uint64_t semilla, double k, int hilos) {
