@@ -174,7 +174,10 @@ TEST(AditivoE2E, SmallLimitsOfRowsAndMembers) {
                            c.dir.Ruta() + "/ --partners 19 --partners-members "),
               std::string::npos)
         << figuras;
-    EXPECT_NE(Veredicto(c).find(std::to_string(significativas - conFiguras) + " rows not tested"), std::string::npos);
+    EXPECT_NE(Veredicto(c).find(std::to_string(significativas - conFiguras) + " rows not tested (trvx report " +
+                                c.dir.Ruta() + "/ --partners 19 --partners-members "),
+              std::string::npos)
+        << Veredicto(c);
 }
 
 TEST(AditivoE2E, MisuseIsAUsageError) {
