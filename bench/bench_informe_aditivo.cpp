@@ -19,6 +19,7 @@
 #include <chrono>
 #include <filesystem>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -104,7 +105,8 @@ Medida Informar(const std::string& dir) {
     return m;
 }
 
-// The number before `que` in the report's lines ("... 998 variables swept").
+// The number before `que` in the report's lines ("... 998 variables swept",
+// "1 pair drawn and swept").
 double Cuenta(const std::string& salida, const std::string& que) {
     const std::size_t fin = salida.find(que);
     if (fin == std::string::npos) return 0;
@@ -139,9 +141,16 @@ void BM_InformeAditivo(benchmark::State& state) {
     state.counters["read_MiB"] = static_cast<double>(leer.pico) / 1024.0;
     state.counters["p_add_s"] = add.segundos - leer.segundos;
     state.counters["members"] = Cuenta(todo.salida, " variables swept");
-    state.counters["pairs"] = Cuenta(todo.salida, " pairs drawn and swept");
+    state.counters["pairs"] = Cuenta(todo.salida, " pair");
     state.counters["load"] = ap::CargaMedia();
-    std::fputs(todo.salida.c_str(), stderr);
+    // What the test made of the rows: the count lines and the rows with p_add.
+    std::string lineas = todo.salida;
+    std::istringstream tsv(ap::LeerFichero(d.dir / "report.tsv"));
+    for (std::string l; std::getline(tsv, l);)
+        if (l.rfind("# partner figures", 0) == 0 || l.rfind("# additive figures", 0) == 0 ||
+            (!l.empty() && l[0] != '#' && l.find("\tNA", l.size() - 3) == std::string::npos))
+            lineas += l.substr(0, 100) + " ... " + l.substr(l.size() > 60 ? l.size() - 60 : 0) + "\n";
+    std::fputs(lineas.c_str(), stderr);
 }
 BENCHMARK(BM_InformeAditivo)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
