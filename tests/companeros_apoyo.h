@@ -14,6 +14,11 @@
 // as much at `otroSolo`). With `conjunta`, the interaction multiplies the
 // odds of the carriers of both heterozygotes only: each heterozygote then
 // has an effect of its own on average, half its carriers carrying the other.
+// The three-way effect: the odds are multiplied by `oddsTres` only when all
+// three of `tres` are of code `codigoTres` (each of allele frequency 0.5).
+// The scan is of combinations of `orden` + 1 variables.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <string>
@@ -38,6 +43,10 @@ struct PlanConjunto {
     int codigoSolo = 3;  // the genotype code of both single effects
     std::string umbral = "6";
     double faltantes = 0.02;
+    int orden = 1;
+    std::array<int, 3> tres{};  // the three-way effect's variables; 0: none
+    double oddsTres = 4;
+    int codigoTres = 2;
 };
 
 inline std::string Id(int v) { return "rs" + std::to_string(v); }
@@ -59,7 +68,7 @@ struct ConjuntoCompaneros {
         ap::CrearSubdirectoriosSalida(dir / "salida");
         ap::Parametros q;
         q.numVariables = p.V;
-        q.orden = 1;
+        q.orden = p.orden;
         q.tipoProceso = 0;
         q.numEstudios = p.S;
         q.nF = p.casos;
@@ -92,7 +101,11 @@ private:
         std::uniform_real_distribution<double> u(0, 1);
         std::vector<double> frecuencia(static_cast<std::size_t>(plan.V));
         for (int v = 1; v <= plan.V; ++v)
-            frecuencia[static_cast<std::size_t>(v - 1)] = v == plan.a || v == plan.b || v == plan.solo || v == plan.otroSolo ? 0.5 : 0.2 + 0.3 * u(azar);
+            frecuencia[static_cast<std::size_t>(v - 1)] =
+                v == plan.a || v == plan.b || v == plan.solo || v == plan.otroSolo ||
+                        std::find(plan.tres.begin(), plan.tres.end(), v) != plan.tres.end()
+                    ? 0.5
+                    : 0.2 + 0.3 * u(azar);
         std::vector<int> g(static_cast<std::size_t>(plan.V));
         while (static_cast<int>(F[0].size()) < plan.casos || static_cast<int>(C[0].size()) < plan.controles) {
             for (std::size_t v = 0; v < g.size(); ++v)
@@ -103,6 +116,9 @@ private:
                 odds *= plan.oddsInteraccion;
             if (plan.solo > 0 && G(g, plan.solo) == plan.codigoSolo) odds *= plan.oddsSolo;
             if (plan.otroSolo > 0 && G(g, plan.otroSolo) == plan.codigoSolo) odds *= plan.oddsSolo;
+            if (plan.tres[0] > 0 && G(g, plan.tres[0]) == plan.codigoTres && G(g, plan.tres[1]) == plan.codigoTres &&
+                G(g, plan.tres[2]) == plan.codigoTres)
+                odds *= plan.oddsTres;
             ap::Matriz& grupo = u(azar) < odds / (1 + odds) ? F : C;
             const int lleno = &grupo == &F ? plan.casos : plan.controles;
             if (static_cast<int>(grupo[0].size()) >= lleno) continue;

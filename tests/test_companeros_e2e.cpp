@@ -356,7 +356,8 @@ TEST(CompanerosE2E, MisuseIsAUsageErrorAndOtherAnalysesAreRefused) {
         EXPECT_NE(e.errorEstandar.find(k.dice), std::string::npos) << e.errorEstandar;
     }
     // Any other analysis or K: refused with a message, status 1.
-    for (const auto& [orden, tipo, nombre] : {std::tuple{2, 0, "triples"}, std::tuple{1, 1, "fuzzy kind"}}) {
+    for (const auto& [orden, tipo, nombre] :
+         {std::tuple{0, 0, "single variables"}, std::tuple{1, 1, "fuzzy kind"}, std::tuple{2, 1, "fuzzy triples"}}) {
         SCOPED_TRACE(nombre);
         PlanConjunto p;
         p.V = 8;
@@ -375,7 +376,8 @@ TEST(CompanerosE2E, MisuseIsAUsageErrorAndOtherAnalysesAreRefused) {
         ASSERT_EQ(ap::EjecutarTrvx(otra.dir.Ruta()).estado, 0);
         const auto e = otra.Informar({"--partners", "19"});
         EXPECT_EQ(e.estado, 1);
-        EXPECT_NE(e.errorEstandar.find("the partner test is made for the hard kind of the combination scan of pairs"),
+        EXPECT_NE(e.errorEstandar.find("the partner test is made for the hard kind of the combination scan of 2 to 5 "
+                                       "variables (K = 2 to 5)"),
                   std::string::npos)
             << e.errorEstandar;
         EXPECT_FALSE(ap::Existe(otra.dir / "partners.tsv"));

@@ -15,6 +15,7 @@
 
 #include "companeros_apoyo.h"
 #include "informe_apoyo.h"
+#include "miembros_apoyo.h"
 #include "navegador_apoyo.h"
 
 using namespace companeros_apoyo;
@@ -220,6 +221,76 @@ TEST_F(CompanerosNavegador, EachRowHasItsVerdictWord) {
     EXPECT_GT(propias, 0u);
     EXPECT_GT(mas, 0u);
     EXPECT_GT(sin, 0u);
+}
+
+TEST(MiembrosNavegador, ATriplesVerdictNamesTheVariantAndThePairThatExplainTheirRows) {
+    const std::string falta = navegador_apoyo::FaltaNavegador();
+    if (!falta.empty()) GTEST_SKIP() << falta;
+    PlanConjunto p = miembros_apoyo::Solo(1);
+    const PlanConjunto par = miembros_apoyo::Par(1);
+    p.a = par.a;
+    p.b = par.b;
+    p.oddsInteraccion = par.oddsInteraccion;
+    const ConjuntoCompaneros c(p);
+    const auto e = c.Informar({"--partners", "19"});
+    ASSERT_EQ(e.estado, 0) << e.salidaEstandar << e.errorEstandar;
+    std::size_t significativas = 0, solo = 0;
+    for (const auto& f : LeerInforme(c.dir / "report.tsv").filas) {
+        if (f.at("beyond") == "NA") continue;
+        ++significativas;
+        solo += miembros_apoyo::Tiene(f, 3, Id(7)) && miembros_apoyo::MenorCon(f, 3, {Id(7)}) > 0.05;
+    }
+    ASSERT_GT(solo, 0u);
+
+    navegador_apoyo::Navegador n;
+    n.Abrir("file://" + c.dir / "report.html");
+    const std::string v = n.Evaluar("return document.getElementById('verdict').textContent;");
+    EXPECT_NE(v.find(std::to_string(significativas) + " rows reach the family-wise 5% level"), std::string::npos) << v;
+    EXPECT_NE(v.find("Explained by a variant's own effect (p_given > 0.05 in every member that holds it): rs7 (" +
+                     std::to_string(solo) + " rows)"),
+              std::string::npos)
+        << v;
+    EXPECT_NE(v.find("rs3 \xC3\x97 rs11 ("), std::string::npos) << v;
+    EXPECT_EQ(n.Evaluar("var a = document.getElementById('verdict').getBoundingClientRect(),"
+                        "    b = document.getElementById('run').getBoundingClientRect();"
+                        "return String(a.height > 0 && a.bottom <= b.top);"),
+              "true");
+    // Each row's verdict word: the first of the smallest sets of its
+    // variants whose every member has p_given above 0.05, or beyond every 2.
+    const auto palabras = Lineas(n.Evaluar(
+        "return Array.prototype.map.call(document.getElementById('rows').tBodies, function (b) {"
+        "  return b.querySelector('td.veredicto').textContent + '|'; }).join('\\n');"));
+    const Informe inf = LeerInforme(c.dir / "report.tsv");
+    ASSERT_EQ(palabras.size(), inf.filas.size());
+    std::size_t propias = 0, juntas = 0;
+    for (std::size_t i = 0; i < palabras.size(); ++i) {
+        const auto& f = inf.filas[i];
+        std::string esperado;
+        const auto ids = miembros_apoyo::Ids(f, 3);
+        if (f.at("beyond") == "NA") {
+            esperado = std::strtod(f.at("p_bonferroni").c_str(), nullptr) <= 0.05 ? "not tested" : "";
+        } else if (std::strtod(f.at("beyond").c_str(), nullptr) <= 0.05) {
+            esperado = "beyond every 2";
+        } else {
+            for (const auto& id : ids)
+                if (esperado.empty() && miembros_apoyo::MenorCon(f, 3, {id}) > 0.05) esperado = "own effect of " + id;
+            for (std::size_t a = 0; a < 3 && esperado.empty(); ++a)
+                for (std::size_t b = a + 1; b < 3 && esperado.empty(); ++b)
+                    if (miembros_apoyo::MenorCon(f, 3, {ids[a], ids[b]}) > 0.05)
+                        esperado = "own effect of " + ids[a] + " \xC3\x97 " + ids[b];
+        }
+        propias += esperado.rfind("own effect of", 0) == 0 && esperado.find("\xC3\x97") == std::string::npos;
+        juntas += esperado.find("\xC3\x97") != std::string::npos;
+        EXPECT_EQ(palabras[i], esperado + "|") << "rank " << f.at("rank");
+    }
+    EXPECT_GT(propias, 0u);
+    EXPECT_GT(juntas, 0u);
+    // The three figures and beyond are columns of the page's rows table.
+    const std::string cabecera = n.Evaluar(
+        "return Array.prototype.map.call(document.querySelectorAll('#rows thead th'), function (h) {"
+        "  return h.textContent; }).join(' ');");
+    for (const char* col : {"p_given_1", "p_given_2", "p_given_3", "beyond"})
+        EXPECT_NE(cabecera.find(col), std::string::npos) << col << " in " << cabecera;
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ namespace {
 const char* const kUso =
     "usage: trvx report [DIR] [--top N]\n"
     "                   [--gap KB] [--direction same] [--unfinished]\n"
-    "                   [--partners N [--seed S] [--max-workers M] [--partners-members M]\n"
-    "                    [--additive-rows R]]\n"
+    "                   [--partners N [--seed S] [--max-workers M]\n"
+    "                    [--partners-members M] [--additive-rows R]]\n"
     "\n"
     "Ranks the results of the finished run in DIR (default: the working directory),\n"
     "names them and draws them. Reads DIR/DatosEntrada.txt (relative paths in it are\n"
@@ -50,23 +50,25 @@ const char* const kUso =
     "               keep only the rows whose effects point the same way in every study\n"
     "  --unfinished report a stopped, killed or partial run all the same, saying what\n"
     "               is missing (a run still running, or one of other inputs, is not)\n"
-    "  --partners N the partner test (hard pair scan only) of the family-wise significant\n"
-    "               rows: N >= 19 relabellings of cases and controls within each genotype\n"
-    "               of each of their variables; writes or completes DIR/partners.tsv, and\n"
-    "               the rows get p_given_1, p_given_2 and beyond; the rows beyond either\n"
-    "               variant (beyond <= 0.05) are tested against the two variants' effects\n"
-    "               added up, N draws of case labels from that model, in\n"
-    "               DIR/additive.tsv, and get p_add (without the option, from those files\n"
-    "               when present)\n"
+    "  --partners N the partner test (hard combination scan of 2 to 5 variables) of the\n"
+    "               family-wise significant rows, strongest first: N >= 19 relabellings\n"
+    "               of cases and controls within each joint genotype of each member of\n"
+    "               the rows (K - 1 of a row's K variables; for pairs, each variable);\n"
+    "               writes or completes DIR/partners.tsv, and the rows get p_given_1 to\n"
+    "               p_given_K and beyond, pairs also p_add (without the option, from\n"
+    "               DIR/partners.tsv and DIR/additive.tsv when present)\n"
     "  --seed S     the seed of those relabellings (default 1)\n"
     "  --max-workers M\n"
     "               at most M threads for them (default: the processors this process may\n"
     "               run on)\n"
     "  --partners-members M\n"
-    "               at most M variables swept, the rows taken strongest first (default\n"
-    "               5,000); a row whose variables would pass M gets no figures\n"
+    "               at most M distinct members swept (default 5,000 for pairs, and\n"
+    "               5,000 / 3^(K - 2) for K variables: 1,666, 555, 185, as a member of\n"
+    "               K - 1 variables costs 3^(K - 2) single ones); rows whose members\n"
+    "               would pass it get no figures\n"
     "  --additive-rows R\n"
-    "               at most R rows tested for p_add, the strongest (default 1,000)\n"
+    "               pairs: p_add for at most the R strongest rows beyond either variant\n"
+    "               (default 1,000)\n"
     "  --help       this text\n"
     "\n"
     "With DIR/permutations.tsv (or all the part files of a split run) from\n"
@@ -131,7 +133,7 @@ int OrdenInforme(const std::vector<std::string>& args) {
         throw ErrorFatal("", "--direction: the rows of a " + DescribirAnalisis(c) + " have no effect direction");
     if (o.companeros.permutaciones > 0 && !ConCompaneros(c))
         throw ErrorFatal("", "--partners: the partner test is made for the hard kind of the combination scan of "
-                             "pairs (K = 2); this run is a " + DescribirAnalisis(c));
+                             "2 to 5 variables (K = 2 to 5); this run is a " + DescribirAnalisis(c));
     // Refused before anything is loaded: results still being written, left
     // by a run that did not finish, or made from other inputs.
     const EstadoCorrida estado = ComprobarEstadoCorrida(c, o.inacabada);

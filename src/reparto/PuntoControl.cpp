@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "control/ErrorFatal.h"
@@ -20,7 +21,7 @@ namespace {
 
 constexpr const char* kCabecera = "trvx checkpoint 1";
 
-std::uint64_t Fnv(std::uint64_t h, const std::string& texto) {
+std::uint64_t Fnv(std::uint64_t h, std::string_view texto) {
     for (unsigned char c : texto) {
         h ^= c;
         h *= 1099511628211ULL;
@@ -150,10 +151,16 @@ std::string HuellaContenido(const std::string& ruta, const char* clase, const st
         throw ErrorFatal("", "cannot take the fingerprint of " + ruta + ": it is not a regular file");
     std::ifstream f(DesdeBase(base, ruta), std::ios::binary);
     if (!f) throw ErrorFatal("", "checkpoint: cannot read " + ruta + " to take its fingerprint");
-    std::ostringstream s;
-    s << f.rdbuf();
-    const std::string t = s.str();
-    return std::string(clase) + " " + std::to_string(t.size()) + " " + Hex(Fnv(kFnvInicio, t)) + " " + ruta + "\n";
+    // Read a piece at a time: the file (a post-hoc list may be most of what
+    // the run can hold) is never held whole.
+    std::uint64_t bytes = 0, h = kFnvInicio;
+    char trozo[1 << 16];
+    while (f.read(trozo, sizeof trozo) || f.gcount() > 0) {
+        const auto n = static_cast<std::size_t>(f.gcount());
+        h = Fnv(h, std::string_view(trozo, n));
+        bytes += n;
+    }
+    return std::string(clase) + " " + std::to_string(bytes) + " " + Hex(h) + " " + ruta + "\n";
 }
 
 std::string HuellaEntradas(const ParametrosEntrada& p, const Configuracion& cfg, const std::string& datosEntrada,

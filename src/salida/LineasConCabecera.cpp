@@ -16,7 +16,10 @@ void LineasConCabecera::Linea(std::string_view l) {
     ++n_;
     switch (parte_) {
         case kLaPrimera:
-            if (l != primera_) Fallar("the first line is not \"" + std::string(primera_) + "\"");
+            leidaOtra_ = !otra_.empty() && l == otra_;
+            if (l != primera_ && !leidaOtra_)
+                Fallar("the first line is not \"" + std::string(primera_) + "\"" +
+                       (otra_.empty() ? std::string() : " nor \"" + std::string(otra_) + "\""));
             parte_ = kPropias;
             break;
         case kPropias:

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "control/ErrorFatal.h"
@@ -41,6 +42,12 @@ protected:
     // At the file's end: throws ErrorFatal unless the rows began, naming the
     // line it ends at and the row header it lacks.
     void ExigirFilas() const;
+    // A second first line the reader takes too (another layout of the same
+    // file), and whether it was the one read.
+    void AceptarTambien(std::string_view otra) { otra_ = otra; }
+    bool LeidaOtra() const { return leidaOtra_; }
+    // The row header from here on: for a file whose own '#' lines decide it.
+    void FijarCabecera(std::string cabecera) { cabecera_ = std::move(cabecera); }
 
     std::string ruta_;
     std::int64_t n_ = 0;                 // the line at hand, counted from 1
@@ -51,7 +58,9 @@ private:
 
     Parte parte_ = kLaPrimera;
     std::string tipo_;
-    std::string_view primera_, cabecera_;
+    std::string_view primera_, otra_;
+    std::string cabecera_;
+    bool leidaOtra_ = false;
 };
 
 // A whole text read by a reader `Lector(ruta)`: its `Linea` for every line

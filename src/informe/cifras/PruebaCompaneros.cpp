@@ -47,10 +47,10 @@ CalculoAditivo BarridosAditivo(const CorridaInforme& c, const AlmacenGenotipos& 
 
 CalculoCompaneros BarridosCompaneros(const CorridaInforme& c, const AlmacenGenotipos& tablas,
                                      const OpcionesCompaneros& o) {
-    return [&c, &tablas, o](const std::vector<std::int32_t>& variables) {
+    return [&c, &tablas, o](const std::vector<Miembro>& miembros) {
         LineaProgreso linea;
-        return CalcularMaximosCompaneros(LecturaCompaneros(c, tablas), variables, o.permutaciones, o.semilla, Hilos(o),
-                                         Progreso(linea, "partners"));
+        return CalcularMaximosMiembros(LecturaCompaneros(c, tablas), miembros, o.permutaciones, o.semilla, Hilos(o),
+                                       Progreso(linea, "partners"));
     };
 }
 
@@ -89,7 +89,7 @@ OpcionesCompaneros LeerOpcionesCompaneros(const ArgumentosOrden& a, const std::s
 }
 
 bool ConCompaneros(const CorridaInforme& c) {
-    return c.analisis == AnalisisInforme::kCombinaciones && !c.difuso && c.K == 2;
+    return c.analisis == AnalisisInforme::kCombinaciones && !c.difuso && c.K >= 2 && c.K <= 5;
 }
 
 ParteCompaneros PruebaCompaneros(const CorridaInforme& c, const AlmacenGenotipos& tablas,
@@ -99,7 +99,7 @@ ParteCompaneros PruebaCompaneros(const CorridaInforme& c, const AlmacenGenotipos
     ParteCompaneros r;
     r.seleccion = SeleccionarCompaneros(
         filas, [&](const FilaInforme& f) { return SignificativaFamilia(f.clave, c.p.intNumEstudios, pr.pruebas, perm); },
-        o.miembros);
+        o.miembros > 0 ? o.miembros : MiembrosPorDefecto(c.K), c.K);
     std::string aviso;
     // The inputs' fingerprint is taken only for a partners file that is
     // there or asked for: without either, the report reads no input beyond
@@ -109,11 +109,12 @@ ParteCompaneros PruebaCompaneros(const CorridaInforme& c, const AlmacenGenotipos
         o.permutaciones > 0 || PresenteEnCorrida(ruta) ? HuellaCorrida(c) : std::vector<std::string>();
     bool deNuevo = false;
     const std::optional<FicheroCompaneros> fichero = PrepararCompaneros(
-        ruta, huella, r.seleccion.miembros, o, BarridosCompaneros(c, tablas, o), aviso, &deNuevo);
+        ruta, huella, r.seleccion.miembros, o, BarridosCompaneros(c, tablas, o), aviso, &deNuevo, c.K);
     if (!aviso.empty()) std::printf("%s\n", aviso.c_str());
     std::optional<FicheroAditivo> aditivo;
-    if (fichero) {
-        r.figuras.emplace(*fichero, filas, r.seleccion);
+    if (fichero) r.figuras.emplace(*fichero, filas, r.seleccion);
+    // p_add is the pairs' test against two variables' main effects.
+    if (fichero && c.K == 2) {
         r.seleccionAditivo = SeleccionarAditivo(filas, r.seleccion, *r.figuras, o.filasAditivo);
         aditivo = PrepararAditivo(c.dir + "additive.tsv", huella, r.seleccionAditivo.pares, o, deNuevo,
                                   BarridosAditivo(c, tablas, o), aviso);
@@ -125,11 +126,12 @@ ParteCompaneros PruebaCompaneros(const CorridaInforme& c, const AlmacenGenotipos
     d.significativas = r.seleccion.significativas;
     d.nombre = [&](std::int32_t v) { return catalogo.Id(v); };
     d.orden = "trvx report " + c.dir + " --partners 199";
+    d.K = c.K;
     const std::uint64_t pasadas = r.seleccion.significativas - r.seleccion.filas.size();
     if (pasadas > 0)
         d.masMiembros = "trvx report " + c.dir + " --partners " +
                         std::to_string(fichero ? fichero->permutaciones : 199) + " --partners-members " +
-                        std::to_string(r.seleccion.miembros.size() + 2 * pasadas);
+                        std::to_string(r.seleccion.miembros.size() + static_cast<std::uint64_t>(c.K) * pasadas);
     if (fichero) {
         d.ejecutada = true;
         std::set<std::uint64_t> probadas;
@@ -138,6 +140,7 @@ ParteCompaneros PruebaCompaneros(const CorridaInforme& c, const AlmacenGenotipos
         d.probadas = FilasVeredicto(
             filas, r.seleccion, *r.figuras, [&](const FilaInforme& f) { return tabla.Etiqueta(f); },
             [&](const FilaInforme& f) -> std::pair<double, std::string> {
+                if (!r.aditivo) return {std::numeric_limits<double>::quiet_NaN(), ""};
                 const double p = r.aditivo->PAdd(f);
                 if (!std::isnan(p)) return {p, ""};
                 if (!probadas.count(f.orden))

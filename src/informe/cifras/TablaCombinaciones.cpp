@@ -90,8 +90,11 @@ public:
         if (sig_.permutaciones) t.Texto("p_fwer");
         if (sig_.ajuste) t.Texto("p_fwer_ev");
         t.Texto("direction");
-        if (sig_.companeros)
-            for (const char* col : {"p_given_1", "p_given_2", "beyond", "p_add"}) t.Texto(col);
+        if (sig_.companeros) {
+            for (std::size_t k = 1; k <= K; ++k) t.Texto("p_given_" + std::to_string(k));
+            t.Texto("beyond");
+            if (K == 2) t.Texto("p_add");  // pairs only
+        }
         if (c_.Filtro()) t.Texto("filter");
     }
 
@@ -124,9 +127,10 @@ public:
         if (sig_.ajuste) t.RealG(sig_.ajuste->Evaluar(f.clave, bonferroni).p);
         t.Texto(f.opuesta ? "opposite" : "same");
         if (sig_.companeros) {
-            const auto p = sig_.companeros->PDado(f);
-            const double add = sig_.aditivo ? sig_.aditivo->PAdd(f) : std::numeric_limits<double>::quiet_NaN();
-            for (const double x : {p[0], p[1], sig_.companeros->Mas(f), add}) CifraCompanero(t, x);
+            for (const double x : sig_.companeros->PDado(f)) CifraCompanero(t, x);
+            CifraCompanero(t, sig_.companeros->Mas(f));
+            if (K == 2)
+                CifraCompanero(t, sig_.aditivo ? sig_.aditivo->PAdd(f) : std::numeric_limits<double>::quiet_NaN());
         }
         if (c_.Filtro()) CifraVeredicto(t, f.veredicto);
     }

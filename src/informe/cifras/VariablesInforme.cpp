@@ -184,8 +184,13 @@ std::vector<std::string> VariablesInforme::Comentarios(const std::string& analis
     };
     if (companeros_) {
         r.back() += "; so is one with many partners and a large p_given";
-        r.push_back("p_given: the variable's own p_given (report.tsv) in its strongest row with partner figures, "
-                    "NA when none of its rows has them");
+        if (companeros_->K() > 2)
+            r.push_back("p_given: the smallest p_given (report.tsv) among the members that hold the variable in its "
+                        "strongest row with partner figures, NA when none of its rows has them; a large one: every "
+                        "member that holds the variable explains the row, the variable's own effect does");
+        else
+            r.push_back("p_given: the variable's own p_given (report.tsv) in its strongest row with partner figures, "
+                        "NA when none of its rows has them");
     }
     return r;
 }

@@ -36,7 +36,8 @@ public:
                      std::function<std::string(double)> texto);
 
     // With the partner test's figures, the table gains p_given: each
-    // variable's own in its strongest row with figures. `fig` must outlive this.
+    // variable's own in its strongest row with figures (FigurasCompaneros::
+    // PPropio). `fig` must outlive this.
     void FijarCompaneros(const FigurasCompaneros* fig) { companeros_ = fig; }
 
     // Column names: id, chr, pos, results, partners, best_<columna>, then

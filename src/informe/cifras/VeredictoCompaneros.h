@@ -1,11 +1,12 @@
 #pragma once
-// The verdict at the top of a pair scan's report.html: in plain words, how
-// many rows are family-wise significant, how many of them the partner test
-// finds beyond a single-variable effect (the strongest named), which
-// variants' own effects explain their rows, and, by the test against the
-// main-effects model (p_add), which of the rest are interactions and which
-// no more than two single-variable effects together; or that a test was not
-// run, and how to run it.
+// The verdict at the top of a combination scan's report.html: in plain
+// words, how many rows are family-wise significant, how many of them the
+// partner test finds beyond every member (the strongest named), which
+// variants' own effects explain their rows; for pairs, by the test against
+// the main-effects model (p_add), which of the rest are interactions and
+// which no more than two single-variable effects together; for larger
+// combinations, which sets of several variants explain their rows; or that
+// a test was not run, and how to run it.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -19,10 +20,11 @@ namespace trvx {
 
 struct FilaVeredicto {
     std::string etiqueta;           // the row as the picture names it
-    std::array<std::int32_t, 2> v{};  // its variables
-    std::array<double, 2> pDado{};    // p_given_1, p_given_2
-    double pAdd = 0;                  // p_add; NaN when the row has none
-    std::string sinPAdd;              // why not, and the command that tests it
+    std::vector<std::int32_t> v;    // its variables
+    std::vector<double> pDado;      // p_given_1 .. p_given_K
+    double pAdd = 0;                // pairs: p_add; NaN when the row has none
+    std::string sinPAdd;            // why not, and the command that tests it
+    std::vector<Miembro> explican;  // ExplicanFila
 };
 
 struct DatosVeredicto {
@@ -33,6 +35,7 @@ struct DatosVeredicto {
     std::function<std::string(std::int32_t)> nombre;  // a variable's id
     std::string orden;                 // the command that runs the test
     std::string masMiembros;           // the command that tests the rows past the members' limit, if any
+    int K = 2;                         // the variables of a row
 };
 
 // The paragraph's sentences.

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "informe/cifras/CompanerosInforme.h"
+
 namespace trvx {
 
 namespace {
@@ -48,6 +50,34 @@ double Figura(const std::vector<std::string>& fila, std::size_t i) {
 const std::string& Campo(const std::vector<std::string>& fila, std::size_t i) {
     static const std::string kVacio;
     return i < fila.size() ? fila[i] : kVacio;
+}
+
+// A row of K >= 3 variants, whose p_given_k are its members' (K - 1 of
+// its variants each): the smallest set of its variants whose every member
+// explains the row (CompanerosInforme.h), else beyond every member.
+PalabraVeredicto VeredictoMiembros(const DisposicionPagina& d, const std::vector<std::string>& fila) {
+    const int K = static_cast<int>(d.variantes.size());
+    std::vector<double> p;
+    for (const ColumnaDado& c : d.dados) p.push_back(Figura(fila, c.columna));
+    const bool figuras = static_cast<int>(p.size()) == K && std::none_of(p.begin(), p.end(), [](double x) {
+                             return std::isnan(x);
+                         });
+    if (!figuras) {
+        if (Figura(fila, d.significacion) <= kNivel && std::all_of(p.begin(), p.end(), [](double x) {
+                return std::isnan(x);
+            }))
+            return {"not tested"};
+        return {};
+    }
+    if (Figura(fila, d.masAlla) <= kNivel) return {"beyond every " + std::to_string(K - 1)};
+    const std::vector<std::vector<int>> explican = ExplicanPosiciones(K, p);
+    if (explican.empty()) return {};
+    PalabraVeredicto r;
+    r.texto = "own effect of ";
+    for (std::size_t i = 0; i < explican[0].size(); ++i)
+        r.texto += (i > 0 ? " \xC3\x97 " : "") + Campo(fila, d.variantes[static_cast<std::size_t>(explican[0][i])].id);
+    if (explican[0].size() == 1) r.variante = static_cast<std::size_t>(explican[0][0]);
+    return r;
 }
 
 }  // namespace
@@ -122,6 +152,7 @@ DisposicionPagina DisponerColumnas(const std::vector<std::string>& columnas, boo
 
 PalabraVeredicto VeredictoFila(const DisposicionPagina& d, const std::vector<std::string>& fila) {
     if (!d.conVeredicto) return {};
+    if (d.variantes.size() > 2) return VeredictoMiembros(d, fila);
     PalabraVeredicto r;
     double mayor = kNivel;
     bool figuras = false;

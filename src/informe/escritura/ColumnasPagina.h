@@ -67,6 +67,12 @@ struct PalabraVeredicto {
 //   when the row has no p_add;
 // - "not tested": family-wise significant (<= 0.05), without partner figures;
 // - none otherwise. Figures are compared as printed.
+// A row of K >= 3 variants, whose p_given_k are its members' of K - 1:
+// - "beyond every K - 1" (the number): beyond <= 0.05;
+// - "own effect of rsX", "own effect of rsX × rsY": the first of the
+//   smallest sets of its variants whose every member has p_given above
+//   0.05 (ExplicanPosiciones);
+// - "not tested" and none as above.
 PalabraVeredicto VeredictoFila(const DisposicionPagina& d, const std::vector<std::string>& fila);
 
 // The row as the verdict and the picture name it: "rs3 AG × rs11 AG".

@@ -491,7 +491,7 @@ void EscribirVariantes(Pagina& p, const TablaTexto& v, std::uint64_t total) {
     p.Marca("</section>\n");
 }
 
-void EscribirLectura(Pagina& p, bool conVariantes, bool conVeredicto) {
+void EscribirLectura(Pagina& p, bool conVariantes, bool conVeredicto, std::size_t K) {
     p.Marca(
         "<section id=\"reading\">\n<h2>How to read this</h2>\n<dl class=\"lectura\">\n"
         "<dt>A row</dt><dd>One genotype group of a combination of variants (a variant, a pair, ...) that "
@@ -508,7 +508,17 @@ void EscribirLectura(Pagina& p, bool conVariantes, bool conVeredicto) {
         "<dt>Direction</dt><dd>An OR above 1 in one study and below 1 in another is an effect of opposite "
         "direction: the studies do not agree on it, however strong each is. The direction column says "
         "same or opposite, and the picture draws opposite rows as hollow marks.</dd>\n");
-    if (conVeredicto)
+    if (conVeredicto && K > 2)
+        p.Marca("<dt>The verdict word</dt><dd>A member of a row is " + std::to_string(K - 1) + " of its " +
+                std::to_string(K) + " variants; p_given_k is the k-th member's. own effect of a variant: "
+                "every member that holds it does as well with any partner by chance (p_given above 0.05), so "
+                "its own effect explains the row; own effect of rsX &#215; rsY: every member that holds both "
+                "does, and neither alone explains it, so their joint effect (with any interaction between them) "
+                "does; beyond every " + std::to_string(K - 1) + ": the row is more than any " +
+                std::to_string(K - 1) + " of its variants make with a partner (beyond &lt;= 0.05), which does "
+                "not say that all " + std::to_string(K) + " interact; not tested: family-wise significant, "
+                "without the partner test's figures.</dd>\n");
+    else if (conVeredicto)
         p.Marca("<dt>The verdict word</dt><dd>own effect of a variant: that variant with any partner does "
                 "as well by chance (its p_given is above 0.05), so its own effect explains the row; beyond "
                 "either: the row is stronger than either variant makes with any partner by chance (beyond "
@@ -589,7 +599,8 @@ void EscribirPaginaInforme(FicheroSalida& f, const ContenidoPagina& c) {
     if (c.variantes) EscribirVariantes(p, *c.variantes, c.variantesInforme);
     if (c.ajuste) EscribirAjuste(p, *c.ajuste);
     EscribirCorrida(p, c);
-    EscribirLectura(p, c.variantes.has_value(), !c.veredicto.empty());
+    EscribirLectura(p, c.variantes.has_value(), !c.veredicto.empty(),
+                    DisponerColumnas(c.filas.columnas, false).variantes.size());
     p.Marca("<script>");
     p.Marca(kGuionPagina);
     p.Marca("</script>\n</body>\n</html>\n");
