@@ -1,5 +1,5 @@
-// `trvx report DIR --partners 200` on all cores, for the 1,000 strongest
-// family-wise significant rows of a pair scan with one planted
+// `trvx report DIR --partners 200 --partners-members 1001` on all cores, for
+// the 1,000 strongest family-wise significant rows of a pair scan with one planted
 // single-variable effect: 28,501 variables in 2 studies of 233 cases and 227
 // controls (the real-shaped set), and the same at 5,000 individuals (2
 // studies of 1,250 cases and 1,250 controls). Variable 1's homozygote of
@@ -132,7 +132,8 @@ std::pair<long, double> Rondas(benchmark::State& state, const ap::DirectorioTemp
 // Args: cases and controls per study.
 void BM_InformeCompaneros(benchmark::State& state) {
     const DirectorioCompaneros d(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    const std::vector<std::string> args = {"report", d.dir.Ruta(), "--partners", std::to_string(kPermutaciones)};
+    const std::vector<std::string> args = {"report", d.dir.Ruta(), "--partners", std::to_string(kPermutaciones),
+                                           "--partners-members", "1001"};
     const auto [pico, miembros] = Rondas(state, d.dir, args, " variables swept");
     state.counters["peak_MiB"] = static_cast<double>(pico) / 1024.0;
     state.counters["members"] = miembros;

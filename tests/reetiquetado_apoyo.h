@@ -1,12 +1,15 @@
 #pragma once
 // What the tests of the relabellings share: SplitMix64 as published,
 // written here apart from the program's (they start it from documented
-// states), a study's two genotype matrices, and a run directory of the hard
+// states), a study's two genotype matrices and the loaded tables of such
+// studies, the scan's Z2 written again, and a run directory of the hard
 // scan over such studies.
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "Apoyo.h"
+#include "datos/AlmacenGenotipos.h"
 
 namespace trvx::prueba {
 
@@ -28,6 +31,27 @@ private:
 struct Estudio {
     apoyo::Matriz F, C;
 };
+
+// The studies as the program loads them: cases and controls per study.
+inline AlmacenGenotipos TablasDe(const std::vector<Estudio>& estudios) {
+    AlmacenGenotipos a;
+    for (const Estudio& e : estudios)
+        for (auto [grupo, m] : {std::pair{&a.pF, &e.F}, std::pair{&a.pC, &e.C}}) {
+            grupo->emplace_back(static_cast<std::int32_t>(m->size()), static_cast<std::int64_t>((*m)[0].size()));
+            for (std::size_t v = 0; v < m->size(); ++v)
+                grupo->back().RellenarVariable(static_cast<std::int32_t>(v + 1), (*m)[v]);
+        }
+    return a;
+}
+
+// The Z2 of the scan's test: the odds ratio's logarithm over its standard
+// error, the correction added to every cell, the missing left out.
+inline double Z2Documentado(double T1, double T2, double A, double C, double k, double NulF, double NulC) {
+    const double B = T1 - A - NulF, D = T2 - C - NulC;
+    const double z = std::log(((A + k) * (D + k)) / ((C + k) * (B + k))) /
+                     std::sqrt(1 / (A + k) + 1 / (B + k) + 1 / (C + k) + 1 / (D + k));
+    return z * z;
+}
 
 // A run directory (study files in entrada/, outputs in salida/) of the hard
 // scan of `p`, its counts taken from the studies.

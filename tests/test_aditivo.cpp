@@ -57,16 +57,7 @@ std::vector<Estudio> Generar(int estudios, int variables, unsigned semilla) {
     return r;
 }
 
-trvx::AlmacenGenotipos Tablas(const std::vector<Estudio>& estudios) {
-    trvx::AlmacenGenotipos a;
-    for (const Estudio& e : estudios)
-        for (auto [grupo, m] : {std::pair{&a.pF, &e.F}, std::pair{&a.pC, &e.C}}) {
-            grupo->emplace_back(static_cast<std::int32_t>(m->size()), static_cast<std::int64_t>((*m)[0].size()));
-            for (std::size_t v = 0; v < m->size(); ++v)
-                grupo->back().RellenarVariable(static_cast<std::int32_t>(v + 1), (*m)[v]);
-        }
-    return a;
-}
+trvx::AlmacenGenotipos Tablas(const std::vector<Estudio>& estudios) { return trvx::prueba::TablasDe(estudios); }
 
 trvx::TablasCompaneros Lectura(const trvx::AlmacenGenotipos& a, double k) {
     trvx::TablasCompaneros t;
@@ -92,14 +83,7 @@ std::vector<std::pair<int, std::size_t>> ConDatos(const Estudio& e) {
     return r;
 }
 
-// The Z2 of the scan's test, the correction added to every cell, the
-// missing left out.
-double Z2(double T1, double T2, double A, double C, double k, double NulF, double NulC) {
-    const double B = T1 - A - NulF, D = T2 - C - NulC;
-    const double z = std::log(((A + k) * (D + k)) / ((C + k) * (B + k))) /
-                     std::sqrt(1 / (A + k) + 1 / (B + k) + 1 / (C + k) + 1 / (D + k));
-    return z * z;
-}
+using trvx::prueba::Z2Documentado;
 
 // max over u != v, h of min over studies of Z2(v g, u h), each study's cases
 // those `caso` labels; NaN when no pair has a number in every study.
@@ -121,7 +105,7 @@ double T(const std::vector<Estudio>& e, const std::vector<std::vector<bool>>& ca
                     n[esCaso][0] += a - '0' == g && b - '0' == h;
                     n[esCaso][1] += a == '0' || b == '0';
                 }
-                const double z2 = Z2(T1, T2, n[0][0], n[1][0], k, n[0][1], n[1][1]);
+                const double z2 = Z2Documentado(T1, T2, n[0][0], n[1][0], k, n[0][1], n[1][1]);
                 minimo = std::isnan(z2) || std::isnan(minimo) ? NAN : std::min(minimo, z2);
             }
             if (!std::isnan(minimo) && (std::isnan(mayor) || minimo > mayor)) mayor = minimo;

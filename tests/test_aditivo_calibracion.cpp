@@ -4,7 +4,6 @@
 // do not depend on the number of threads.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -12,6 +11,7 @@
 
 #include "companeros_apoyo.h"
 #include "informe_apoyo.h"
+#include "reetiquetado_apoyo.h"
 
 using namespace companeros_apoyo;
 using namespace informe_apoyo;
@@ -47,11 +47,7 @@ double Z2Solo(const ConjuntoCompaneros& c, int v, char g, int s) {
                                                                      std::to_string(s) + ".txt")));
         for (const char x : filas[static_cast<std::size_t>(v - 1)]) n[k][0] += x == g, n[k][1] += x == '0';
     }
-    const double T1 = c.plan.casos, T2 = c.plan.controles, k = 0.5;
-    const double A = n[0][0], C = n[1][0], B = T1 - A - n[0][1], D = T2 - C - n[1][1];
-    const double z = std::log(((A + k) * (D + k)) / ((C + k) * (B + k))) /
-                     std::sqrt(1 / (A + k) + 1 / (B + k) + 1 / (C + k) + 1 / (D + k));
-    return z * z;
+    return trvx::prueba::Z2Documentado(c.plan.casos, c.plan.controles, n[0][0], n[1][0], 0.5, n[0][1], n[1][1]);
 }
 
 std::string Veredicto(const ConjuntoCompaneros& c) {

@@ -140,8 +140,10 @@ TEST(AditivoE2E, SmallLimitsOfRowsAndMembers) {
         << cuenta;
     const std::string v = Veredicto(c);
     EXPECT_NE(v.find("2 rows are beyond either variant, not tested against the two effects, the strongest rs5 AG "
-                     "\xC3\x97 rs9 AG (past the strongest 1; trvx report " + c.dir.Ruta() +
-                     "/ --partners 19 --additive-rows 3 tests them)"),
+                     "\xC3\x97 rs9 AG"),
+              std::string::npos)
+        << v;
+    EXPECT_NE(v.find("(past the strongest 1; trvx report " + c.dir.Ruta() + "/ --partners 19 --additive-rows 3 tests them)."),
               std::string::npos)
         << v;
 
@@ -172,7 +174,10 @@ TEST(AditivoE2E, SmallLimitsOfRowsAndMembers) {
                            c.dir.Ruta() + "/ --partners 19 --partners-members "),
               std::string::npos)
         << figuras;
-    EXPECT_NE(Veredicto(c).find(std::to_string(significativas - conFiguras) + " rows not tested"), std::string::npos);
+    EXPECT_NE(Veredicto(c).find(std::to_string(significativas - conFiguras) + " rows not tested (trvx report " +
+                                c.dir.Ruta() + "/ --partners 19 --partners-members "),
+              std::string::npos)
+        << Veredicto(c);
 }
 
 TEST(AditivoE2E, MisuseIsAUsageError) {
@@ -206,11 +211,16 @@ TEST(AditivoNavegador, TheVerdictTellsAnInteractionFromTwoEffects) {
     n.Abrir("file://" + c.dir / "report.html");
     const std::string v = n.Evaluar("return document.getElementById('verdict').textContent;");
     EXPECT_NE(v.find("1 row is interaction: stronger than both variants' own effects together (p_add <= 0.05), the "
-                     "strongest rs3 AG \xC3\x97 rs11 AG (p_add 0.05)"),
+                     "strongest rs3 AG \xC3\x97 rs11 AG"),
               std::string::npos)
         << v;
     EXPECT_NE(v.find("2 rows are no more than two single-variable effects together (p_add > 0.05), the strongest rs5 "
                      "AG \xC3\x97 rs9 AG"),
               std::string::npos)
         << v;
+    // The rows' words: the interaction's, and the two effects'.
+    const std::string palabras = n.Evaluar(
+        "return Array.prototype.map.call(document.getElementById('rows').tBodies, function (b) {"
+        "  return b.querySelector('td.veredicto').textContent; }).slice(0, 3).join('|');");
+    EXPECT_EQ(palabras, "interaction|two effects|two effects");
 }

@@ -88,14 +88,7 @@ Estudio Reetiquetar(const Estudio& e, std::uint64_t semilla, int p, int s, const
     return r;
 }
 
-// The Z2 of the scan's test: the odds ratio's logarithm over its standard
-// error, the correction added to every cell, the missing left out.
-double Z2(double T1, double T2, double A, double C, double k, double NulF, double NulC) {
-    const double B = T1 - A - NulF, D = T2 - C - NulC;
-    const double z = std::log(((A + k) * (D + k)) / ((C + k) * (B + k))) /
-                     std::sqrt(1 / (A + k) + 1 / (B + k) + 1 / (C + k) + 1 / (D + k));
-    return z * z;
-}
+using trvx::prueba::Z2Documentado;
 
 // Carriers of the combination (m G, u h) and individuals missing one of its
 // variables, walking a group's columns.
@@ -134,7 +127,7 @@ double MayorMinimo(const std::vector<Estudio>& estudios, const Miembro& m, const
                 double A, NulF, C, NulC;
                 Contar(e.F, m, G, u, h, A, NulF);
                 Contar(e.C, m, G, u, h, C, NulC);
-                const double z2 = Z2(T1, T2, A, C, k, NulF, NulC);
+                const double z2 = Z2Documentado(T1, T2, A, C, k, NulF, NulC);
                 minimo = std::isnan(z2) || std::isnan(minimo) ? NAN : std::min(minimo, z2);
             }
             if (!std::isnan(minimo) && (std::isnan(mayor) || minimo > mayor)) mayor = minimo;
@@ -167,16 +160,7 @@ std::vector<Estudio> Generar(const Caso& c, int variables, unsigned semilla) {
     return r;
 }
 
-trvx::AlmacenGenotipos Tablas(const std::vector<Estudio>& estudios) {
-    trvx::AlmacenGenotipos a;
-    for (const Estudio& e : estudios)
-        for (auto [grupo, m] : {std::pair{&a.pF, &e.F}, std::pair{&a.pC, &e.C}}) {
-            grupo->emplace_back(static_cast<std::int32_t>(m->size()), static_cast<std::int64_t>((*m)[0].size()));
-            for (std::size_t v = 0; v < m->size(); ++v)
-                grupo->back().RellenarVariable(static_cast<std::int32_t>(v + 1), (*m)[v]);
-        }
-    return a;
-}
+trvx::AlmacenGenotipos Tablas(const std::vector<Estudio>& estudios) { return trvx::prueba::TablasDe(estudios); }
 
 trvx::TablasCompaneros Ajustes(const trvx::AlmacenGenotipos& a, double k) {
     trvx::TablasCompaneros t;

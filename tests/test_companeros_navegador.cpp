@@ -209,10 +209,12 @@ TEST_F(CompanerosNavegador, EachRowHasItsVerdictWord) {
             esperado = std::strtod(f.at("p_fwer").c_str(), nullptr) <= 0.05 ? "not tested" : "";
         else if (p1 > 0.05 || p2 > 0.05)
             esperado = "own effect of " + f.at(p1 >= p2 ? "id_1" : "id_2");
-        else
+        else if (f.at("p_add") == "NA")
             esperado = "beyond either";
+        else
+            esperado = std::strtod(f.at("p_add").c_str(), nullptr) <= 0.05 ? "interaction" : "two effects";
         propias += esperado.rfind("own", 0) == 0;
-        mas += esperado == "beyond either";
+        mas += f.at("beyond") != "NA" && esperado.rfind("own", 0) != 0;
         sin += esperado.empty();
         EXPECT_EQ(palabras[i], esperado + "|") << "rank " << f.at("rank");
     }

@@ -314,4 +314,29 @@ TEST(PaginaInforme, TheVerdictsRowsAreThereAndLinkedWithEveryRowsWord) {
     EXPECT_NE(texto.find("</a> (beyond 0.02)."), std::string::npos) << texto;
 }
 
+// Rows beyond either variant take their word from p_add, which comes first
+// after the word.
+TEST(PaginaInforme, TheWordOfARowBeyondEitherVariantIsP_add) {
+    ap::DirectorioTemporal dir;
+    std::string tsv = "# trvx report: x\nrank\tid_1\tchr_1\tpos_1\tgenotype_1\tid_2\tchr_2\tpos_2\tgenotype_2\t"
+                      "Z2_1\tmin_Z2\tp_fwer\tdirection\tp_given_1\tp_given_2\tbeyond\tp_add\n";
+    // Rank: beyond, p_add, and the word.
+    const std::vector<std::vector<std::string>> kFiguras = {
+        {"0.02", "0.01", "interaction"}, {"0.02", "0.05", "interaction"}, {"0.05", "0.0500001", "two effects"},
+        {"0.01", "0.8", "two effects"},  {"0.01", "NA", "beyond either"}, {"0.9", "NA", "own effect of rs1"},
+    };
+    for (std::size_t r = 0; r < kFiguras.size(); ++r)
+        tsv += std::to_string(r + 1) + "\trs1\t1\t100\tAG\trs2\t2\t200\tGG\t1.5\t1.5\t0.01\tsame\t" +
+               (r == 5 ? "0.9" : "0.01") + "\t" + kFiguras[r][0] + "\t" + kFiguras[r][0] + "\t" + kFiguras[r][1] + "\n";
+    const auto pagina = LeerFilasPagina(PaginaDe(dir, tsv, kFiguras.size(), {"Nothing."}));
+    ASSERT_EQ(pagina.filas.size(), kFiguras.size());
+    const std::vector<std::string> adelante = {"rank", "id_1", "chr:pos_1", "genotype_1", "id_2", "chr:pos_2",
+                                               "genotype_2", "min_Z2", "p_fwer", "p_given_1", "p_given_2", "beyond",
+                                               "direction", "verdict", "p_add"};
+    ASSERT_GE(pagina.cabezas.size(), adelante.size());
+    EXPECT_EQ(std::vector<std::string>(pagina.cabezas.begin(), pagina.cabezas.begin() + 15), adelante);
+    for (std::size_t r = 0; r < kFiguras.size(); ++r)
+        EXPECT_EQ(pagina.filas[r].at("verdict").texto, kFiguras[r][2]) << "rank " << r + 1;
+}
+
 }  // namespace

@@ -279,7 +279,7 @@ TEST(Recursos, ListsLongerThanTheMemoryCanHoldSayWhatRanOut) {
         const char* detalle;
     };
     const Caso casos[] = {
-        {"lista.txt", "1 1 2 1\n", 300000, 2, 0, 20 * kMiB, "not enough memory for the post-hoc list "},
+        {"lista.txt", "1 1 2 1\n", 300000, 2, 0, 16 * kMiB, "not enough memory for the post-hoc list "},
         {"ModelosEpistatico.ini", "000010011\n", 600000, 0, 4, 12 * kMiB, "not enough memory for the models of "},
     };
     for (const Caso& c : casos) {

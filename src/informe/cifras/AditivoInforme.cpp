@@ -154,8 +154,7 @@ std::vector<std::string> LineasAditivo(const FigurasAditivoInforme& fig, const S
                 "Close neighbours in linkage can give a small p_add by tagging one causal variant together (--gap); "
                 "p_add is not corrected over rows");
     std::string cuenta = "additive figures: " + std::to_string(fig.ConFiguras()) + " of the " +
-                         Plural(sel.masAlla, "row", "rows") +
-                         " beyond either variant have them; NA in the rows that are not beyond either variant";
+                         std::to_string(sel.masAlla) + " rows beyond either variant have them; NA in the rows that are not beyond either variant";
     const std::uint64_t pasadas = sel.masAlla - sel.filas.size();
     if (pasadas > 0)
         cuenta += ", in " + Plural(pasadas, "row", "rows") + " past the strongest " + std::to_string(maximo) + " (" +

@@ -127,6 +127,11 @@ ParteCompaneros PruebaCompaneros(const CorridaInforme& c, const AlmacenGenotipos
     d.nombre = [&](std::int32_t v) { return catalogo.Id(v); };
     d.orden = "trvx report " + c.dir + " --partners 199";
     d.K = c.K;
+    const std::uint64_t pasadas = r.seleccion.significativas - r.seleccion.filas.size();
+    if (pasadas > 0)
+        d.masMiembros = "trvx report " + c.dir + " --partners " +
+                        std::to_string(fichero ? fichero->permutaciones : 199) + " --partners-members " +
+                        std::to_string(r.seleccion.miembros.size() + static_cast<std::uint64_t>(c.K) * pasadas);
     if (fichero) {
         d.ejecutada = true;
         std::set<std::uint64_t> probadas;

@@ -172,7 +172,8 @@ std::vector<std::string> RedactarVeredicto(const DatosVeredicto& d) {
              " beyond <= 0.05 (stronger than either variant makes with any partner by chance), the strongest " +
              mas.front()->etiqueta + " (beyond " + TextoG(Mayor(*mas.front())) + ")";
     const std::uint64_t sinProbar = d.significativas - d.probadas.size();
-    if (sinProbar > 0) s += "; " + Filas(sinProbar) + " not tested";
+    if (sinProbar > 0)
+        s += "; " + Filas(sinProbar) + " not tested" + (d.masMiembros.empty() ? "" : " (" + d.masMiembros + " tests them)");
     r.push_back(s + ".");
     const std::string explicadas = Explicadas(d);
     if (!explicadas.empty())

@@ -34,6 +34,7 @@ struct DatosVeredicto {
     std::vector<FilaVeredicto> probadas;  // significant rows with both figures, strongest first
     std::function<std::string(std::int32_t)> nombre;  // a variable's id
     std::string orden;                 // the command that runs the test
+    std::string masMiembros;           // the command that tests the rows past the members' limit, if any
     int K = 2;                         // the variables of a row
 };
 

@@ -125,6 +125,13 @@ DisposicionPagina DisponerColumnas(const std::vector<std::string>& columnas, boo
             for (std::size_t v = 0; v < d.variantes.size(); ++v)
                 if (c.substr(8) == d.variantes[v].numero) d.dados.push_back({i, v});
     }
+    // p_add comes first after the verdict, which says what it decides.
+    for (std::size_t i = 0; i < columnas.size(); ++i)
+        if (columnas[i] == "p_add") {
+            d.pAdd = i;
+            d.resto.push_back(i);
+            puesta[i] = true;
+        }
     // The rest: a study's figure ends in its number, "Z2_1"; any other column follows the verdict.
     for (std::size_t i = 0; i < columnas.size(); ++i) {
         if (puesta[i]) continue;
@@ -161,7 +168,10 @@ PalabraVeredicto VeredictoFila(const DisposicionPagina& d, const std::vector<std
         r.texto = "own effect of " + Campo(fila, d.variantes[r.variante].id);
         return r;
     }
-    if (Figura(fila, d.masAlla) <= kNivel) return {"beyond either"};
+    if (Figura(fila, d.masAlla) <= kNivel) {
+        const double p = Figura(fila, d.pAdd);
+        return {std::isnan(p) ? "beyond either" : p <= kNivel ? "interaction" : "two effects"};
+    }
     if (!figuras && Figura(fila, d.significacion) <= kNivel) return {"not tested"};
     return {};
 }

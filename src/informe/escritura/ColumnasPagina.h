@@ -3,7 +3,7 @@
 // first what a reader decides by (the rank; each variant's id, place and
 // genotype; the row's own figure and its significance; the partner test's
 // figures; the direction; the row's verdict word), then the table's other
-// columns. The per-study counts and figures open under the row. The layout
+// columns, p_add (which the word says) first among them. The per-study counts and figures open under the row. The layout
 // is read from the table's header, so report.tsv keeps its own columns and
 // their order; the page does not have to mirror it.
 #include <cstddef>
@@ -45,6 +45,7 @@ struct DisposicionPagina {
     std::size_t significacion = kSinColumna;  // p_fwer, else p_bonferroni
     std::vector<ColumnaDado> dados;           // p_given_k
     std::size_t masAlla = kSinColumna;        // beyond
+    std::size_t pAdd = kSinColumna;           // p_add
 };
 
 // The layout of a table of `columnas`; `conVeredicto` for the analyses
@@ -60,7 +61,10 @@ struct PalabraVeredicto {
 // A row's verdict word:
 // - "own effect of rsX": a member's p_given is above 0.05 (the largest such
 //   member named): its own effect with any partner does as well;
-// - "beyond either": beyond <= 0.05;
+// - beyond <= 0.05: "interaction" when p_add <= 0.05 (stronger than both
+//   variants' own effects together), "two effects" when p_add is above it
+//   (no more than two single-variable effects together), "beyond either"
+//   when the row has no p_add;
 // - "not tested": family-wise significant (<= 0.05), without partner figures;
 // - none otherwise. Figures are compared as printed.
 // A row of K >= 3 variants, whose p_given_k are its members' of K - 1:
