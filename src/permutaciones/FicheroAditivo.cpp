@@ -78,10 +78,15 @@ private:
             if (t) T[i] = *t;
         }
         constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
-        if (!v1 || !v2 || *v1 < 1 || *v2 < 1 || *v1 > kMax || *v2 > kMax || *v1 == *v2 || !(razon || figuras))
-            Fallar("\"" + CitaLinea(l) +
-                   "\" is no row \"<variable_1><TAB><variable_2><TAB><draw><TAB><six figures>\" nor "
-                   "\"<variable_1><TAB><variable_2><TAB>NA<TAB><reason>\"");
+        if (!v1 || !v2 || *v1 < 1 || *v2 < 1 || *v1 > kMax || *v2 > kMax || *v1 == *v2 || !(razon || figuras)) {
+            // Built by appending: the release build takes a literal + string
+            // for an overlapping copy.
+            std::string m = "\"";
+            m += CitaLinea(l);
+            m += "\" is no row \"<variable_1><TAB><variable_2><TAB><draw><TAB><six figures>\" nor "
+                 "\"<variable_1><TAB><variable_2><TAB>NA<TAB><reason>\"";
+            Fallar(m);
+        }
         const std::pair<std::int32_t, std::int32_t> clave{static_cast<std::int32_t>(*v1), static_cast<std::int32_t>(*v2)};
         if (f_.pares.empty() || Cerrado(f_.pares.back())) {
             if (!f_.pares.empty() && clave <= Clave(f_.pares.back()))

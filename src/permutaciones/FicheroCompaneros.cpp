@@ -132,8 +132,15 @@ private:
         if (!bien || !p || !t) {
             std::string forma = cabecera_;
             for (std::size_t i; (i = forma.find('\t')) != std::string::npos;) forma.replace(i, 1, "><TAB><");
-            Fallar("\"" + CitaLinea(l) + "\" is no row \"<" + forma + ">\"" +
-                   (n > 1 ? " (a member's variables ascending)" : ""));
+            // Built by appending: the release build takes a literal + string
+            // for an overlapping copy.
+            std::string m = "\"";
+            m += CitaLinea(l);
+            m += "\" is no row \"<";
+            m += forma;
+            m += ">\"";
+            if (n > 1) m += " (a member's variables ascending)";
+            Fallar(m);
         }
         const bool nueva = f_.maximos.empty() || f_.maximos.back().maximos.size() == Completa();
         if (nueva) {
