@@ -10,6 +10,7 @@
 
 #include "Apoyo.h"
 #include "datos/AlmacenGenotipos.h"
+#include "permutaciones/Companeros.h"
 
 namespace trvx::prueba {
 
@@ -42,6 +43,17 @@ inline AlmacenGenotipos TablasDe(const std::vector<Estudio>& estudios) {
                 grupo->back().RellenarVariable(static_cast<std::int32_t>(v + 1), (*m)[v]);
         }
     return a;
+}
+
+// What the partner sweeps read of such tables: the first study's group
+// sizes and the correction k.
+inline TablasCompaneros LecturaCompaneros(const AlmacenGenotipos& a, double k) {
+    TablasCompaneros t;
+    t.tablas = &a;
+    t.T1 = static_cast<double>(a.pF[0].NumIndividuos());
+    t.T2 = static_cast<double>(a.pC[0].NumIndividuos());
+    t.correccion = k;
+    return t;
 }
 
 // The Z2 of the scan's test: the odds ratio's logarithm over its standard

@@ -21,6 +21,7 @@ namespace {
 
 using namespace trvx::apoyo;
 using trvx::prueba::Estudio;
+using trvx::prueba::LecturaCompaneros;
 
 trvx::prueba::SplitMix64Documentado Documentado(std::uint64_t S, std::uint64_t b, std::uint64_t s, std::uint64_t v1,
                                                  std::uint64_t v2) {
@@ -58,15 +59,6 @@ std::vector<Estudio> Generar(int estudios, int variables, unsigned semilla) {
 }
 
 trvx::AlmacenGenotipos Tablas(const std::vector<Estudio>& estudios) { return trvx::prueba::TablasDe(estudios); }
-
-trvx::TablasCompaneros Lectura(const trvx::AlmacenGenotipos& a, double k) {
-    trvx::TablasCompaneros t;
-    t.tablas = &a;
-    t.T1 = static_cast<double>(a.pF[0].NumIndividuos());
-    t.T2 = static_cast<double>(a.pC[0].NumIndividuos());
-    t.correccion = k;
-    return t;
-}
 
 // The individuals of a study with some code other than 0: (group, column),
 // cases first, in file order.
@@ -159,7 +151,7 @@ TEST(Aditivo, EachFigureIsTheStrongestPairOfTheVariableUnderTheDrawnLabels) {
         const auto estudios = Generar(2, 37, 8);
         const auto tablas = Tablas(estudios);
         const std::vector<std::array<std::int32_t, 2>> pares = {{1, 16}, {5, 37}, {16, 23}};
-        const auto r = trvx::CalcularAditivo(Lectura(tablas, k), pares, N, S, 3);
+        const auto r = trvx::CalcularAditivo(LecturaCompaneros(tablas, k), pares, N, S, 3);
         ASSERT_EQ(r.size(), pares.size());
         std::vector<trvx::ListaEstudio> listas;
         for (std::size_t s = 0; s < 2; ++s) listas.push_back(trvx::ListarEstudio(tablas.pF[s], tablas.pC[s]));
@@ -202,10 +194,10 @@ TEST(Aditivo, OneThreadAndManyGiveTheSameFigures) {
     const auto estudios = Generar(3, 21, 2);
     const auto tablas = Tablas(estudios);
     const std::vector<std::array<std::int32_t, 2>> pares = {{1, 2}, {3, 21}, {4, 9}, {9, 20}};
-    const auto uno = trvx::CalcularAditivo(Lectura(tablas, 0.5), pares, 9, 77, 1);
+    const auto uno = trvx::CalcularAditivo(LecturaCompaneros(tablas, 0.5), pares, 9, 77, 1);
     std::uint64_t ultimo = 0, total = 0;
     const auto muchos =
-        trvx::CalcularAditivo(Lectura(tablas, 0.5), pares, 9, 77, 16, [&](std::uint64_t h, std::uint64_t n) {
+        trvx::CalcularAditivo(LecturaCompaneros(tablas, 0.5), pares, 9, 77, 16, [&](std::uint64_t h, std::uint64_t n) {
             ultimo = h;
             total = n;
         });
@@ -237,7 +229,7 @@ TEST(Aditivo, APairWhoseModelHasNoFitGetsNoFiguresAndItsReason) {
         poner(i % 2 ? e.F : e.C, '2', '1', "123"[(i + 2) % 3]);
     }
     const auto tablas = Tablas({e});
-    const auto r = trvx::CalcularAditivo(Lectura(tablas, 0.5), {{1, 2}, {1, 3}}, 19, 1, 2);
+    const auto r = trvx::CalcularAditivo(LecturaCompaneros(tablas, 0.5), {{1, 2}, {1, 3}}, 19, 1, 2);
     EXPECT_EQ(r[0].razon,
               "the main-effects fit of study 1 separates its cases from its controls (fitted probabilities reach 0 or 1)");
     EXPECT_TRUE(r[0].maximos.empty());

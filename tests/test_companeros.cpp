@@ -49,6 +49,7 @@ private:
 };
 
 using trvx::prueba::Estudio;
+using trvx::prueba::LecturaCompaneros;
 using trvx::prueba::PrepararDirectorio;
 
 int Estrato(char codigo) { return codigo >= '0' && codigo <= '3' ? codigo - '0' : 4; }
@@ -162,18 +163,9 @@ std::vector<Estudio> Generar(const Caso& c, int variables, unsigned semilla) {
 
 trvx::AlmacenGenotipos Tablas(const std::vector<Estudio>& estudios) { return trvx::prueba::TablasDe(estudios); }
 
-trvx::TablasCompaneros Ajustes(const trvx::AlmacenGenotipos& a, double k) {
-    trvx::TablasCompaneros t;
-    t.tablas = &a;
-    t.T1 = static_cast<double>(a.pF[0].NumIndividuos());
-    t.T2 = static_cast<double>(a.pC[0].NumIndividuos());
-    t.correccion = k;
-    return t;
-}
-
 std::vector<trvx::MaximosCompanero> Calcular(const trvx::AlmacenGenotipos& a, const std::vector<std::int32_t>& v,
                                              std::int32_t N, std::uint64_t semilla, double k, int hilos) {
-    return trvx::CalcularMaximosCompaneros(Ajustes(a, k), v, N, semilla, hilos);
+    return trvx::CalcularMaximosCompaneros(LecturaCompaneros(a, k), v, N, semilla, hilos);
 }
 
 bool Iguales(double a, double b) {
@@ -226,7 +218,7 @@ TEST(Companeros, EachFigureIsTheStrongestPairOfTheMemberInTheStudiesRelabelledFo
 std::vector<trvx::MaximosCompanero> CalcularMiembros(const trvx::AlmacenGenotipos& a,
                                                      const std::vector<trvx::Miembro>& m, std::int32_t N,
                                                      std::uint64_t semilla, double k, int hilos) {
-    return trvx::CalcularMaximosMiembros(Ajustes(a, k), m, N, semilla, hilos);
+    return trvx::CalcularMaximosMiembros(LecturaCompaneros(a, k), m, N, semilla, hilos);
 }
 
 TEST(Companeros, AMemberOfSeveralVariablesGetsTheStrongestCombinationInTheStudiesRelabelledWithinItsJointGenotype) {
