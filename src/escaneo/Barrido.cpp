@@ -217,10 +217,10 @@ private:
                     evaluado_ = 0;
                     const std::size_t i = static_cast<std::size_t>(u - T.u0);
                     if (i < guardadas_.size()) {
-                        for (const auto& [w, celda] : guardadas_[i]) Aprobado(w, celda);
+                        AprobarLista(guardadas_[i]);
                         guardadas_[i].clear();
                     }
-                    for (const auto& [w, celda] : pasan[i]) Aprobado(w, celda);
+                    AprobarLista(pasan[i]);
                     despues(u);
                 }
             });
@@ -236,6 +236,38 @@ private:
         } else {
             p.f.Extender(previo->f, bloques_->Casos(), v);
             p.c.Extender(previo->c, bloques_->Controles(), v);
+        }
+    }
+
+    // The study-1 passes of one prefix, in order. The hard kind reads the
+    // rows of the last variable in study 2 for each: they are asked of the
+    // memory a few passes ahead, as a pass's last variable is anywhere in a
+    // table far larger than the caches.
+    void AprobarLista(const std::vector<std::pair<std::int32_t, int>>& pases) {
+        constexpr std::size_t kAdelanto = 8;
+        const bool anticipar = ctx_.tipo == 0 && ctx_.numEstudios > 1;
+        if (anticipar)
+            for (std::size_t j = 0; j < kAdelanto && j < pases.size(); ++j) Anticipar(pases[j]);
+        for (std::size_t j = 0; j < pases.size(); ++j) {
+            if (anticipar && j + kAdelanto < pases.size()) Anticipar(pases[j + kAdelanto]);
+            Aprobado(pases[j].first, pases[j].second);
+        }
+    }
+
+    // Asks for study 2's planes that the pass reads: code 0 and the last
+    // variable's group, in both groups of individuals. Always inlined: a
+    // function that only prefetches counts as one without effects, and
+    // calls of it are dropped.
+    [[gnu::always_inline]] void Anticipar(const std::pair<std::int32_t, int>& pase) const {
+        const TablaGenotipos &f = ctx_.tablas->pF[1], &c = ctx_.tablas->pC[1];
+        const int g = pase.second % 3 + 1;
+        const std::uint64_t* planos[4] = {f.Plano(pase.first, 0), f.Plano(pase.first, g), c.Plano(pase.first, 0),
+                                          c.Plano(pase.first, g)};
+        const std::size_t bytes[4] = {f.Palabras() * 8, f.Palabras() * 8, c.Palabras() * 8, c.Palabras() * 8};
+        for (int k = 0; k < 4; ++k) {
+            const char* ini = reinterpret_cast<const char*>(planos[k]);
+            for (std::size_t a = 0; a < bytes[k]; a += 64) __builtin_prefetch(ini + a);
+            if (bytes[k] > 0) __builtin_prefetch(ini + bytes[k] - 1);
         }
     }
 

@@ -371,9 +371,41 @@ inline void GuardarHueco(const SalidaBloque& o, int celdas, int j, int k, Salida
     s.prefijos[h] = j;
 }
 
+// The block after a call's block of last variables, asked of memory a share
+// at a time while the call's prefixes run against its own block, so that it
+// is in the first-level cache when its call comes. A block is read from
+// memory once for every block of prefixes; waiting for it at the start of
+// each call slowed a genome-scale scan by a tenth or more with every core
+// busy. The table's last block has none after it: prefetching an address
+// never faults.
+class SiguienteBloque {
+public:
+    SiguienteBloque(const LadoBloque& lado, int prefijos)
+        : lineas_(lado.palabras * static_cast<std::size_t>(lado.planos)),
+          ini_(reinterpret_cast<std::uintptr_t>(lado.bloque) + 64 * lineas_),
+          porPrefijo_(prefijos > 0 ? lineas_ / static_cast<std::size_t>(prefijos) + 1 : lineas_) {}
+    // The share of `prefijos` more prefixes (a block is one 64-byte line per
+    // word and plane).
+    [[gnu::always_inline]] void Pedir(int prefijos) {
+        for (std::size_t e = porPrefijo_ * static_cast<std::size_t>(prefijos); e > 0 && pedidas_ < lineas_;
+             --e, ++pedidas_)
+            _mm_prefetch(reinterpret_cast<const char*>(ini_ + 64 * pedidas_), _MM_HINT_T0);
+    }
+
+private:
+    std::size_t lineas_;
+    std::uintptr_t ini_;
+    std::size_t porPrefijo_;
+    std::size_t pedidas_ = 0;
+};
+
 template <class Pop>
 void ContarPrefijos512(const LadosBloque* lados, const std::uint16_t* validos, int n, int R,
                        const ParametrosCriba& criba, SalidaPrefijos& s) {
+    if (n <= 0) {
+        s.llenos = 0;
+        return;
+    }
     const int celdas = 3 * R;
     // Pair prefixes two at a time where they allow it, counted and screened
     // in buffers of their own; a prefix with a lane that stays is copied to
@@ -388,10 +420,13 @@ void ContarPrefijos512(const LadosBloque* lados, const std::uint16_t* validos, i
     }
     SalidaBloque o;
     int k = 0;
+    SiguienteBloque siguienteF(lados[0].f, n), siguienteC(lados[0].c, n);
     for (int j = 0; j < n;) {
         if constexpr (!Pop::kNibbles) {
             if (R == 3 && j + 1 < n && (validos[j] || validos[j + 1]) &&
                 CuentanJuntos<Pop>(lados[j].f, lados[j + 1].f) && CuentanJuntos<Pop>(lados[j].c, lados[j + 1].c)) {
+                siguienteF.Pedir(2);
+                siguienteC.Pedir(2);
                 const LadosBloque &x = lados[j], &y = lados[j + 1];
                 ContarDosParDerivados512<Pop>(x.f, y.f, A[0], A[1], par[0].nulF, par[1].nulF);
                 ContarDosParDerivados512<Pop>(x.c, y.c, C[0], C[1], par[0].nulC, par[1].nulC);
@@ -403,6 +438,8 @@ void ContarPrefijos512(const LadosBloque* lados, const std::uint16_t* validos, i
                 continue;
             }
         }
+        siguienteF.Pedir(1);
+        siguienteC.Pedir(1);
         if (validos[j]) {
             // Prefix j in slot k, which the next prefix takes again unless a
             // lane of this one stays.

@@ -76,6 +76,8 @@ public:
     }
 
 private:
+    // CopiarVariable, gathering the individuals present in `presentes`.
+    void CopiarVariable(std::int32_t v, const TablaGenotipos& t, std::int32_t fila, std::uint32_t* presentes);
     std::size_t PalabrasBloque() const { return palabras_ * static_cast<std::size_t>(planos_) * kCarriles; }
     std::int32_t numVariables_ = 0;
     std::int32_t numIndividuos_ = 0;
