@@ -40,11 +40,7 @@ private:
     bool Propia(std::string_view l) override {
         if (!leidaN_) {
             const std::uint64_t n = Numero(l, "# draws: ");
-            if (n < static_cast<std::uint64_t>(kMinPermutacionesCompaneros))
-                Fallar(std::to_string(n) + " draws, fewer than the " + std::to_string(kMinPermutacionesCompaneros) +
-                       " the test needs");
-            if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
-                Fallar(std::to_string(n) + " draws, more than 2147483647");
+            if (const std::string falta = FaltaEnCuentaCompaneros(n, "draws"); !falta.empty()) Fallar(falta);
             f_.sorteos = static_cast<std::int32_t>(n);
             leidaN_ = true;
             return true;

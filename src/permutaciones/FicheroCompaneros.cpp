@@ -86,11 +86,7 @@ private:
         }
         if (!leidaN_) {
             const std::uint64_t n = Numero(l, "# permutations: ");
-            if (n < static_cast<std::uint64_t>(kMinPermutacionesCompaneros))
-                Fallar(std::to_string(n) + " permutations, fewer than the " +
-                       std::to_string(kMinPermutacionesCompaneros) + " the test needs");
-            if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
-                Fallar(std::to_string(n) + " permutations, more than 2147483647");
+            if (const std::string falta = FaltaEnCuentaCompaneros(n, "permutations"); !falta.empty()) Fallar(falta);
             f_.permutaciones = static_cast<std::int32_t>(n);
             leidaN_ = true;
             return true;
@@ -217,6 +213,24 @@ FicheroCompaneros UnirCompaneros(FicheroCompaneros a, FicheroCompaneros b) {
     a.maximos = UnirOrdenados(std::move(a.maximos), std::move(b.maximos),
                               [](const MaximosCompanero& m) { return m.Variables(); });
     return a;
+}
+
+std::string FaltaEnCuentaCompaneros(std::uint64_t n, const std::string& nombre) {
+    const bool pocas = n < static_cast<std::uint64_t>(kMinPermutacionesCompaneros);
+    if (!pocas && n <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) return {};
+    // Built by appending: the release build takes a literal + string for an
+    // overlapping copy.
+    std::string m = std::to_string(n);
+    m += ' ';
+    m += nombre;
+    if (pocas) {
+        m += ", fewer than the ";
+        m += std::to_string(kMinPermutacionesCompaneros);
+        m += " the test needs";
+    } else {
+        m += ", more than 2147483647";
+    }
+    return m;
 }
 
 }  // namespace trvx

@@ -46,6 +46,11 @@ namespace trvx {
 // Fewest permutations of the test: 1/(N + 1) <= 0.05.
 inline constexpr std::int32_t kMinPermutacionesCompaneros = 19;
 
+// Why a file's count n of relabellings (`nombre`: "permutations", "draws")
+// cannot serve the test: fewer than the test needs, or more than a count
+// holds; empty when it can.
+std::string FaltaEnCuentaCompaneros(std::uint64_t n, const std::string& nombre);
+
 struct FicheroCompaneros {
     std::int32_t permutaciones = 0;  // N
     std::uint64_t semilla = 1;

@@ -48,11 +48,7 @@ std::optional<FicheroAditivo> PrepararAditivo(const std::string& ruta, const std
     if (o.permutaciones == 0) {
         if (!presente) return std::nullopt;
         FicheroAditivo f = LeerFicheroAditivo(ruta);
-        if (f.entradas != huella) {
-            const std::string que = DiferenciaHuellas(f.entradas, huella, "the additive file");
-            throw ErrorFatal("", ruta + " belongs to other inputs: " + (que.empty() ? "its input lines differ" : que) +
-                                     "; run trvx report --partners N again for these inputs, or remove the file");
-        }
+        ExigirMismasEntradas(ruta, f.entradas, huella, "the additive file");
         return f;
     }
     std::optional<FicheroAditivo> antes;

@@ -78,6 +78,15 @@ SeleccionCompaneros SeleccionarCompaneros(const std::vector<FilaInforme>& filas,
     return s;
 }
 
+void ExigirMismasEntradas(const std::string& ruta, const std::vector<std::string>& entradas,
+                          const std::vector<std::string>& huella, const std::string& que) {
+    if (entradas == huella) return;
+    const std::string diferencia = DiferenciaHuellas(entradas, huella, que);
+    throw ErrorFatal("", ruta + " belongs to other inputs: " +
+                             (diferencia.empty() ? "its input lines differ" : diferencia) +
+                             "; run trvx report --partners N again for these inputs, or remove the file");
+}
+
 std::optional<FicheroCompaneros> PrepararCompaneros(const std::string& ruta, const std::vector<std::string>& huella,
                                                     const std::vector<Miembro>& miembros,
                                                     const OpcionesCompaneros& o, const CalculoCompaneros& calcular,
@@ -94,11 +103,7 @@ std::optional<FicheroCompaneros> PrepararCompaneros(const std::string& ruta, con
         FicheroCompaneros f = LeerFicheroCompaneros(ruta);
         if (f.tamano != K)
             throw ErrorFatal("", otroTamano(f) + "; run trvx report --partners N again for this run, or remove the file");
-        if (f.entradas != huella) {
-            const std::string que = DiferenciaHuellas(f.entradas, huella, "the partners file");
-            throw ErrorFatal("", ruta + " belongs to other inputs: " + (que.empty() ? "its input lines differ" : que) +
-                                     "; run trvx report --partners N again for these inputs, or remove the file");
-        }
+        ExigirMismasEntradas(ruta, f.entradas, huella, "the partners file");
         return f;
     }
     std::optional<FicheroCompaneros> antes;

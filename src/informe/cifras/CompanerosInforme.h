@@ -92,6 +92,11 @@ using CalculoCompaneros = std::function<std::vector<MaximosCompanero>(const std:
 // set). Without --partners the file is read when present; nullopt when
 // absent. Throws ErrorFatal naming the file when it is malformed or,
 // without --partners, belongs to other inputs or to a scan of another K.
+// Throws ErrorFatal when the file `ruta` (`que`: "the partners file", ...)
+// holds the fingerprint lines `entradas` of other inputs than `huella`.
+void ExigirMismasEntradas(const std::string& ruta, const std::vector<std::string>& entradas,
+                          const std::vector<std::string>& huella, const std::string& que);
+
 std::optional<FicheroCompaneros> PrepararCompaneros(const std::string& ruta, const std::vector<std::string>& huella,
                                                     const std::vector<Miembro>& miembros,
                                                     const OpcionesCompaneros& o, const CalculoCompaneros& calcular,
